@@ -1,0 +1,31 @@
+# Common compile settings for every target of our own.
+function(brevan_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(BREVAN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(BREVAN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Embeds a product version into an executable, the way a version resource
+# sits in a Windows program file: GetFileVersionInfoA reads it back from the
+# ELF section ".brevan_version".
+function(brevan_embed_version target major minor patch build)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.c")
+  file(WRITE "${out}.in"
+"/* generated: product version of ${target} */
+#include <stdint.h>
+struct brevan_fixed_file_info { uint32_t v[13]; };
+__attribute__((used, section(\".brevan_version\")))
+const struct brevan_fixed_file_info brevan_version_resource = {{
+  0xFEEF04BDu, 0x00010000u,
+  (${major}u << 16) | ${minor}u, (${patch}u << 16) | ${build}u,
+  (${major}u << 16) | ${minor}u, (${patch}u << 16) | ${build}u,
+  0x3Fu, 0u, 0x40004u, 1u, 0u, 0u, 0u }};
+")
+  configure_file("${out}.in" "${out}" COPYONLY)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

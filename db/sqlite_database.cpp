@@ -1,0 +1,305 @@
+#include "db/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "db/sqlite_recordset.h"
+#include "support/file_helpers.h"
+#include "support/utf8.h"
+
+namespace {
+const char kNotConnected[] = "Not connected to the database";
+const char kNoTransaction[] = "No transaction started";
+const char kRecordsetClosed[] = "The recordset is closed";
+const char kCallbackAbort[] = "callback requested query abort";
+
+// Carries the caller's callback through sqlite3_exec and remembers whether
+// it asked to stop, so that a stop is told apart from other aborts.
+struct CallbackRun {
+  RowCallback callback;
+  void* context;
+  bool stopped;
+};
+
+int CallbackTrampoline(void* run, int columns, char** values, char** names) {
+  auto* r = static_cast<CallbackRun*>(run);
+  if (r->callback(r->context, columns, values, names) == 0) return 0;
+  r->stopped = true;
+  return 1;
+}
+}  // namespace
+
+sqlite3_stmt* CSQLiteDatabase::StatementOf(CAbstractRecordset* recordset) {
+  auto* own = dynamic_cast<CSQLiteRecordset*>(recordset);
+  return own ? own->m_pStatement : nullptr;
+}
+
+BOOL CSQLiteDatabase::IsInTransaction() { return m_bInTransaction; }
+
+BOOL CSQLiteDatabase::IsConnected() { return m_pDatabase != nullptr; }
+
+BOOL CSQLiteDatabase::IsNetworkDatabase() { return FALSE; }
+
+BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const char* /*password*/,
+                              CString& error) {
+  if (!FileExists(database)) {
+    error.Format("Database file \"%s\" does not exist", database ? database : "");
+    return FALSE;
+  }
+  char* path = AnsiToUtf8(database);
+  int rc = sqlite3_open(path, &m_pDatabase);
+  delete[] path;
+  if (rc != SQLITE_OK) {
+    sqlite3_close(m_pDatabase);
+    m_pDatabase = nullptr;
+    error = "Failed to open database";
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::Disconnect() {
+  if (m_pDatabase) {
+    sqlite3_close(m_pDatabase);
+    m_pDatabase = nullptr;
+    m_bInTransaction = FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::ExecuteSQL(const char* sql, CString& error) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(m_pDatabase, sql, nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    error = message ? message : "";
+    sqlite3_free(message);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::ExecuteWithCallback(const char* sql, CString& error, RowCallback callback, void* context) {
+  CallbackRun run{callback, context, false};
+  char* message = nullptr;
+  int rc = sqlite3_exec(m_pDatabase, sql, callback ? CallbackTrampoline : nullptr, &run, &message);
+  if (rc != SQLITE_OK) {
+    error = run.stopped ? kCallbackAbort : (message ? message : "");
+    sqlite3_free(message);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::BeginTransaction(CString& error) {
+  if (!m_pDatabase) {
+    error = kNotConnected;
+    return FALSE;
+  }
+  if (!ExecuteSQL("begin transaction;", error)) return FALSE;
+  m_bInTransaction = TRUE;
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::EndExplicitTransaction(const char* sql, CString& error) {
+  if (!m_pDatabase) {
+    error = kNotConnected;
+    return FALSE;
+  }
+  if (!m_bInTransaction) {
+    error = kNoTransaction;
+    return FALSE;
+  }
+  if (!ExecuteSQL(sql, error)) return FALSE;
+  m_bInTransaction = FALSE;
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::CommitTransaction(CString& error) { return EndExplicitTransaction("commit;", error); }
+
+BOOL CSQLiteDatabase::RollbackTransaction(CString& error) { return EndExplicitTransaction("rollback;", error); }
+
+BOOL CSQLiteDatabase::BeginWriteTransaction(const char* /*sql*/, CString& error) {
+  if (m_bInTransaction) return TRUE;
+  if (!ExecuteSQL("begin transaction;", error)) return FALSE;
+  m_bInTransaction = TRUE;
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::OpenRecordset(const char* sql, CString& error, CAbstractRecordset** recordset) {
+  auto* created = new CSQLiteRecordset();
+  *recordset = created;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_pDatabase, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(m_pDatabase);
+    sqlite3_finalize(statement);
+    created->Close();
+    delete created;
+    *recordset = nullptr;
+    return FALSE;
+  }
+  created->Attach(statement);
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::Prepare(const char* sql, CString& error, CAbstractRecordset** recordset) {
+  return OpenRecordset(sql, error, recordset);
+}
+
+BOOL CSQLiteDatabase::ExecutePrepared(CAbstractRecordset* /*recordset*/, CString& /*error*/) { return TRUE; }
+
+BOOL CSQLiteDatabase::ResetRecordset(CAbstractRecordset* recordset, CString& error) {
+  sqlite3_stmt* statement = StatementOf(recordset);
+  if (!statement) {
+    error = "The recordset is not open";
+    return FALSE;
+  }
+  static_cast<CSQLiteRecordset*>(recordset)->Rewind();
+  if (sqlite3_reset(statement) != SQLITE_OK) {
+    error = sqlite3_errmsg(m_pDatabase);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::CheckParam(CAbstractRecordset* recordset, int position, CString& error) {
+  if (position == -1) {
+    error = "Wrong parameter index: (-1)";
+    return FALSE;
+  }
+  if (!StatementOf(recordset)) {
+    error = kRecordsetClosed;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::BindResult(int rc, CString& error) {
+  if (rc != SQLITE_OK) {
+    error = sqlite3_errmsg(m_pDatabase);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::BindInt(CAbstractRecordset* recordset, int position, int value, CString& error) {
+  if (!CheckParam(recordset, position, error)) return FALSE;
+  return BindResult(sqlite3_bind_int(StatementOf(recordset), position + 1, value), error);
+}
+
+BOOL CSQLiteDatabase::BindInt64(CAbstractRecordset* recordset, int position, int64_t value, CString& error) {
+  if (!CheckParam(recordset, position, error)) return FALSE;
+  return BindResult(sqlite3_bind_int64(StatementOf(recordset), position + 1, value), error);
+}
+
+BOOL CSQLiteDatabase::BindDouble(CAbstractRecordset* recordset, int position, double value, CString& error) {
+  if (!CheckParam(recordset, position, error)) return FALSE;
+  return BindResult(sqlite3_bind_double(StatementOf(recordset), position + 1, value), error);
+}
+
+BOOL CSQLiteDatabase::BindString(CAbstractRecordset* recordset, int position, const char* text, CString& error) {
+  if (!CheckParam(recordset, position, error)) return FALSE;
+  sqlite3_stmt* statement = StatementOf(recordset);
+  int rc = text ? sqlite3_bind_text(statement, position + 1, text, -1, SQLITE_TRANSIENT)
+                : sqlite3_bind_null(statement, position + 1);
+  return BindResult(rc, error);
+}
+
+BOOL CSQLiteDatabase::GetParamCount(CAbstractRecordset* recordset, int* count, CString& error) {
+  sqlite3_stmt* statement = StatementOf(recordset);
+  if (!statement) {
+    error = "The recordset is not prepared";
+    return FALSE;
+  }
+  *count = sqlite3_bind_parameter_count(statement);
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::GetParamName(CAbstractRecordset* recordset, int position, CString& name, CString& error) {
+  name.Empty();
+  error.Empty();
+  if (!CheckParam(recordset, position, error)) return FALSE;
+  const char* found = sqlite3_bind_parameter_name(StatementOf(recordset), position + 1);
+  name = found ? found : "";
+  if (name.GetLength() >= 2 && CString("?:@$").Find(name[0]) >= 0) name = name.Mid(1);
+  return TRUE;
+}
+
+BOOL CSQLiteDatabase::GetParamIndex(CAbstractRecordset* recordset, const char* name, int* position,
+                                    CString& error) {
+  sqlite3_stmt* statement = StatementOf(recordset);
+  if (!statement) {
+    error = kRecordsetClosed;
+    return FALSE;
+  }
+  if (!name || !*name) {
+    error = "Cannot find the index of the unnamed parameter when searching by name";
+    return FALSE;
+  }
+  char* utf8 = AnsiToUtf8(name);
+  *position = sqlite3_bind_parameter_index(statement, utf8) - 1;
+  delete[] utf8;
+  return *position >= 0;
+}
+
+BOOL CSQLiteDatabase::ExecuteWithBlob(const char* sql, const void* data, int size, CString& error) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_pDatabase, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(m_pDatabase);
+    sqlite3_finalize(statement);
+    return FALSE;
+  }
+  int rc = data ? sqlite3_bind_blob(statement, 1, data, size, SQLITE_STATIC) : sqlite3_bind_null(statement, 1);
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  BOOL ok = rc == SQLITE_DONE;
+  if (!ok) error = sqlite3_errmsg(m_pDatabase);
+  sqlite3_finalize(statement);
+  return ok;
+}
+
+BOOL CSQLiteDatabase::GetTableNames(CStringArray& names, CString& error) {
+  CAbstractRecordset* recordset = nullptr;
+  if (!OpenRecordset("SELECT name FROM sqlite_master WHERE type='table'", error, &recordset)) return FALSE;
+  while (recordset->Fetch()) names.Add(recordset->GetString(0));
+  BOOL ok = !recordset->GetFetchError(error);
+  recordset->Close();
+  delete recordset;
+  return ok;
+}
+
+BOOL CSQLiteDatabase::GetTableFields(const char* table, CFieldInfoArray& fields, CString& error) {
+  fields.RemoveAll();
+  CString name(table);
+  CString quoted(name);
+  quoted.Replace("'", "''");
+  CString sql;
+  sql.Format("PRAGMA TABLE_INFO ('%s')", quoted.GetString());
+
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_pDatabase, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(m_pDatabase);
+    sqlite3_finalize(statement);
+    return FALSE;
+  }
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    CFieldInfo field;
+    field.m_strName = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    CString type(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)));
+    type.MakeLower();
+    field.m_bNotNull = sqlite3_column_int(statement, 3);
+    field.m_bPrimaryKey = sqlite3_column_int(statement, 5);
+    if (type == "integer") field.m_nType = FIELD_TYPE_INTEGER;
+    else if (type == "double precision" || type == "float") field.m_nType = FIELD_TYPE_FLOAT;
+    else if (type.Left(4) == "char") field.m_nType = FIELD_TYPE_CHARACTER;
+    else if (type == "blob") field.m_nType = FIELD_TYPE_BINARY;
+    else field.m_nType = FIELD_TYPE_OTHER;
+    field.m_nLength = 0;
+    fields.Add(field);
+  }
+  sqlite3_finalize(statement);
+  if (fields.IsEmpty()) {
+    error.Format("Table '%s' does not have fields. Bad table name?", name.GetString());
+    return FALSE;
+  }
+  return TRUE;
+}

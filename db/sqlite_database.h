@@ -1,0 +1,64 @@
+// The shop's local SQLite database file. A thin layer over the SQLite
+// library: result codes become BOOL results with an English message. No
+// pragma, busy handler or time-out is set, so a statement that meets a lock
+// held by the shop program fails at once with "database is locked".
+#pragma once
+
+#include "db/abstract_database.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+class CSQLiteRecordset;
+
+class CSQLiteDatabase : public CAbstractDatabase {
+ public:
+  CSQLiteDatabase() = default;
+  CSQLiteDatabase(const CSQLiteDatabase&) = delete;
+  CSQLiteDatabase& operator=(const CSQLiteDatabase&) = delete;
+
+  BOOL IsInTransaction() override;
+  BOOL GetTableNames(CStringArray& names, CString& error) override;
+  BOOL GetTableFields(const char* table, CFieldInfoArray& fields, CString& error) override;
+  BOOL GetParamCount(CAbstractRecordset* recordset, int* count, CString& error) override;
+  BOOL GetParamName(CAbstractRecordset* recordset, int position, CString& name, CString& error) override;
+  BOOL GetParamIndex(CAbstractRecordset* recordset, const char* name, int* position, CString& error) override;
+  BOOL BindDouble(CAbstractRecordset* recordset, int position, double value, CString& error) override;
+  BOOL BindString(CAbstractRecordset* recordset, int position, const char* text, CString& error) override;
+  BOOL BindInt64(CAbstractRecordset* recordset, int position, int64_t value, CString& error) override;
+  BOOL BindInt(CAbstractRecordset* recordset, int position, int value, CString& error) override;
+  // The same as OpenRecordset: the statement runs at its first Fetch.
+  BOOL Prepare(const char* sql, CString& error, CAbstractRecordset** recordset) override;
+  // Nothing to do here; always TRUE.
+  BOOL ExecutePrepared(CAbstractRecordset* recordset, CString& error) override;
+  BOOL ResetRecordset(CAbstractRecordset* recordset, CString& error) override;
+  BOOL ExecuteWithBlob(const char* sql, const void* data, int size, CString& error) override;
+  BOOL ExecuteWithCallback(const char* sql, CString& error, RowCallback callback, void* context) override;
+  // Compiles the first statement of sql; the rest of the text is ignored.
+  BOOL OpenRecordset(const char* sql, CString& error, CAbstractRecordset** recordset) override;
+  BOOL ExecuteSQL(const char* sql, CString& error) override;
+  // Closes the connection; always TRUE.
+  BOOL Disconnect() override;
+  BOOL IsConnected() override;
+  // Opens the file at `database`; user and password are ignored. A path
+  // that does not exist is refused before the library could create it.
+  BOOL Connect(const char* database, const char* user, const char* password, CString& error) override;
+  BOOL BeginTransaction(CString& error) override;
+  BOOL CommitTransaction(CString& error) override;
+  BOOL RollbackTransaction(CString& error) override;
+  // TRUE at once when a transaction is already open. The SQL text is not run.
+  BOOL BeginWriteTransaction(const char* sql, CString& error) override;
+  BOOL IsNetworkDatabase() override;
+  // Does not close a connection that is still open: call Disconnect first.
+  ~CSQLiteDatabase() override = default;
+
+ private:
+  // The statement of a recordset of ours, or null when it holds none.
+  static sqlite3_stmt* StatementOf(CAbstractRecordset* recordset);
+  // The checks shared by the operations that take a parameter position.
+  BOOL CheckParam(CAbstractRecordset* recordset, int position, CString& error);
+  BOOL BindResult(int rc, CString& error);
+  BOOL EndExplicitTransaction(const char* sql, CString& error);
+
+  BOOL m_bInTransaction = FALSE;
+  sqlite3* m_pDatabase = nullptr;
+};

@@ -1,0 +1,25 @@
+// Code-page conversions between 8-bit text and UTF-16.
+//
+// CP_ACP, the ANSI code page, is UTF-8 here, with one rule for legacy data:
+// a string that is not valid UTF-8 as a whole is decoded as Windows-1251,
+// the code page that shop databases written on Windows hold. CP_UTF8 decodes
+// strict UTF-8, putting U+FFFD in place of each invalid sequence.
+// Converting to either code page produces UTF-8; an unpaired surrogate
+// becomes U+FFFD.
+//
+// Lengths follow Win32: a length of -1 means "zero-terminated, terminator
+// included in the count"; an output size of 0 asks for the size needed.
+// A buffer that is too small gives 0 with ERROR_INSUFFICIENT_BUFFER.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#define CP_ACP 0
+#define CP_UTF8 65001
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int multiByteLength,
+                        LPWSTR wideCharStr, int wideCharLength);
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wideCharLength,
+                        LPSTR multiByteStr, int multiByteLength, LPCSTR defaultChar,
+                        BOOL* usedDefaultChar);

@@ -1,0 +1,39 @@
+// File search, deletion and the running program's own path.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  CHAR cFileName[MAX_PATH];
+};
+
+// Looks for the exact path (no wildcards are expanded). On success the last
+// error is left as it was; on failure the result is INVALID_HANDLE_VALUE and
+// the last error says why (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ...).
+HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* findData);
+// Ends a search; INVALID_HANDLE_VALUE gives FALSE with ERROR_INVALID_HANDLE.
+BOOL FindClose(HANDLE findFile);
+
+// Deletes a file (not a folder); FALSE with the last error on failure.
+BOOL DeleteFileA(LPCSTR fileName);
+
+// The running executable's path (module null: the process's own file).
+// Returns the number of characters copied without the terminator; when the
+// buffer is too small the path is cut to size - 1 characters, the result is
+// size and the last error is ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+// Program entry may name another program folder than the executable's own
+// (--folder DIR); the program folder helper asks for it. GetModuleFileNameA
+// keeps giving the executable itself, whose version resource stays readable.
+// An empty or null folder removes the override; the result is null when
+// there is none.
+void SetProgramFolderOverride(const char* folder);
+const char* GetProgramFolderOverride();

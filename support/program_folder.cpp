@@ -1,0 +1,22 @@
+#include "support/program_folder.h"
+
+#include <vector>
+
+#include "platform/win32/files.h"
+#include "platform/win32/lasterror.h"
+
+CString GetProgramFolder() {
+  if (const char* folder = GetProgramFolderOverride()) return CString(folder);
+  // MAX_PATH is room enough on Windows; a Linux path can be longer, so a cut
+  // path is read again into a larger buffer rather than giving a wrong folder.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n < buffer.size() || GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  CString path(buffer.data());
+  int slash = path.ReverseFind('/');
+  return slash < 0 ? path : path.Left(slash);
+}
