@@ -176,7 +176,7 @@ BOOL CFireBirdDatabase::ExecuteSQL(const char* sql, CString& error) {
 
   for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
     CString part = parts[i];
-    part.Trim(" ");
+    part.Trim();  // blanks, tabs and line breaks
     if (part.IsEmpty()) continue;
     ISC_STATUS_ARRAY status;
     if (isc_dsql_execute_immediate(status, &m_hAttachment, &m_hTransaction, 0, part, kDialect, nullptr)) {

@@ -251,8 +251,10 @@ BOOL CFireBirdRecordset::Execute(CString& error) {
 
 BOOL CFireBirdRecordset::Reset(CString& error) {
   if (!m_bExecuted) return TRUE;
+  // Only a statement with result columns has a cursor to close: closing
+  // none (a prepared INSERT run again) is refused by the server.
   ISC_STATUS_ARRAY status;
-  if (isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
+  if (Area(m_pResultArea)->sqld > 0 && isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
