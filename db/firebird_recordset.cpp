@@ -468,6 +468,9 @@ BOOL CFireBirdRecordset::ReadBlob(void* descriptor, char** data, int* size) {
       failed = result != isc_segstr_eof;
       break;
     }
+    // An empty BLOB answers with a read of no bytes: nothing to append, and
+    // no buffer that the caller would not get back.
+    if (length == 0) continue;
     char* grown = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(total) + length + 1));
     if (!grown) {
       failed = true;

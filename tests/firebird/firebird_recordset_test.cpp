@@ -339,6 +339,12 @@ TEST_F(FirebirdReadingTest, BlobsAreReadWithTheirSizePlusOne) {
   EXPECT_TRUE(m_rs->GetBlob(9, &data, &size));
   EXPECT_EQ(size, 0);
   EXPECT_EQ(data, nullptr);
+  // Nor is a buffer of the caller's moved (it was, and leaked a byte).
+  char* own = static_cast<char*>(std::malloc(4));
+  char* given = own;
+  EXPECT_TRUE(m_rs->GetBlob(9, &given, &size));
+  EXPECT_EQ(given, own);
+  std::free(given);
 
   ASSERT_TRUE(m_rs->Fetch());  // a NULL BLOB has no content
   size = -1;
