@@ -45,8 +45,8 @@ class CFireBirdRecordset : public CAbstractRecordset {
   int GetColumnCount() override;
   // The column's alias name as the server describes it.
   CString GetColumnName(int column) override;
-  // Searches the alias names only; the getters by name also try the
-  // column's own field name first.
+  // Searches the alias names only; the getters by name match a column by
+  // its field name or its alias name, whichever comes first.
   int GetColumnIndex(const char* columnName) override;
   BOOL Fetch() override;
   void Close() override;
@@ -79,12 +79,13 @@ class CFireBirdRecordset : public CAbstractRecordset {
   BOOL BindDouble(int position, double value, CString& error);
   BOOL BindString(int position, const char* text, CString& error);
 
-  // The descriptor of a result column when the recordset is open, else null.
+  // The descriptor (an XSQLVAR) of a result column when the recordset is
+  // open, else null.
   void* ColumnAt(int column);
   void* ColumnNamed(const char* columnName);
   // The descriptor when a row is current and its value is not NULL.
   void* ValueAt(int column);
-  BOOL ReadBlob(void* var, char** data, int* size);
+  BOOL ReadBlob(void* descriptor, char** data, int* size);
 
   BOOL m_bOwnsTransaction = TRUE;
   unsigned int m_hStatement = 0;

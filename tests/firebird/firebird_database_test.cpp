@@ -180,6 +180,36 @@ TEST_F(FirebirdTest, DisconnectIsRefusedWhileARecordsetHoldsItsTransaction) {
   EXPECT_TRUE(m_db.Disconnect());
 }
 
+TEST_F(FirebirdTest, AWriteTransactionMeetingALockFailsAtOnce) {
+  Exec("create table t (a integer)");
+  Exec("insert into t values (1)");
+  CFireBirdDatabase other;
+  CString error;
+  ASSERT_TRUE(other.Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), error)) << error.GetString();
+  ASSERT_TRUE(other.BeginTransaction(error));
+  ASSERT_TRUE(other.ExecuteSQL("update t set a = 2", error)) << error.GetString();
+
+  // No wait: the conflict is reported at once instead of waited out (this
+  // thread holds the other transaction, so waiting would never end).
+  EXPECT_FALSE(m_db.BeginWriteTransaction("update t set a = 3", error));
+  EXPECT_EQ(std::string(error).rfind("deadlock; update conflicts with concurrent update", 0), 0u) << error.GetString();
+  EXPECT_FALSE(m_db.IsInTransaction());
+
+  ASSERT_TRUE(other.RollbackTransaction(error));
+  EXPECT_TRUE(other.Disconnect());
+}
+
+TEST_F(FirebirdTest, TheDestructorDetachesAConnectionWithoutATransaction) {
+  const char attachments[] = "select count(*) from mon$attachments where mon$system_flag = 0";
+  const int before = Scalar(attachments);
+  auto* other = new CFireBirdDatabase();
+  CString error;
+  ASSERT_TRUE(other->Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), error)) << error.GetString();
+  EXPECT_EQ(Scalar(attachments), before + 1);
+  delete other;
+  EXPECT_EQ(Scalar(attachments), before);
+}
+
 // ---- ExecuteSQL ----
 
 TEST_F(FirebirdTest, ExecuteSQLSplitsOutsideQuotesAndCommitsOnce) {
