@@ -100,6 +100,23 @@ TEST_F(FirebirdTest, FailedConnectsGiveTheClientsTextWithoutThePassword) {
   }
 }
 
+// Needs the UTF-8 LC_CTYPE that utf8_ctype.cpp sets for the whole binary.
+TEST_F(FirebirdTest, TheDatabaseNameReachesTheClientInUtf8) {
+  const std::string stem = m_server.folder + "/databases/магазин-" + std::to_string(getpid());
+  std::string why;
+  ASSERT_TRUE(CreateDialect1Database(m_server.Address(stem + ".fdb"), "SYSDBA", m_server.password, &why)) << why;
+  // The same path in Windows-1251, as a shop's settings written on Windows
+  // hold it: converted, it names the same file.
+  const std::string legacy = m_server.folder + "/databases/\xEC\xE0\xE3\xE0\xE7\xE8\xED-" +
+                             std::to_string(getpid()) + ".fdb";
+  CFireBirdDatabase db;
+  CString error;
+  EXPECT_TRUE(db.Connect(m_server.Address(legacy).c_str(), "SYSDBA", m_server.password.c_str(), error))
+      << error.GetString();
+  EXPECT_TRUE(db.Disconnect());
+  EXPECT_TRUE(DropDatabase(m_server.Address(stem + ".fdb"), "SYSDBA", m_server.password));
+}
+
 // ---- transactions ----
 
 TEST_F(FirebirdTest, BeginTransactionTwiceIsRefused) {
