@@ -35,6 +35,8 @@ class CFireBirdDatabase : public CAbstractDatabase {
   BOOL GetParamName(CAbstractRecordset* recordset, int position, CString& name, CString& error) override;
   BOOL GetParamIndex(CAbstractRecordset* recordset, const char* name, int* position, CString& error) override;
   BOOL BindDouble(CAbstractRecordset* recordset, int position, double value, CString& error) override;
+  // The text goes to the server in UTF-8, without a terminating zero; a
+  // null text binds NULL.
   BOOL BindString(CAbstractRecordset* recordset, int position, const char* text, CString& error) override;
   BOOL BindInt64(CAbstractRecordset* recordset, int position, int64_t value, CString& error) override;
   BOOL BindInt(CAbstractRecordset* recordset, int position, int value, CString& error) override;

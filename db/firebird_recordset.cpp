@@ -100,6 +100,7 @@ void FurnishParam(XSQLVAR& var) {
 // that the server converts the value to the parameter's declared type; the
 // nullable bit and its indicator stay.
 void ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
+  if (var.sqlind) *var.sqlind = 0;
   std::free(var.sqldata);
   var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length)));
   var.sqltype = static_cast<ISC_SHORT>(type | (var.sqltype & 1));
@@ -383,6 +384,7 @@ BOOL CFireBirdRecordset::BindDouble(int position, double value, CString& error) 
 BOOL CFireBirdRecordset::BindString(int position, const char* text, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
   int size = 0;
+  // No text at all binds NULL (the indicator says so; the byte is unused).
   char* utf8 = AnsiToUtf8(text ? text : "", &size);
   // The terminating zero byte is not sent: it would become part of the value.
   const int length = size - 1;
@@ -403,7 +405,7 @@ BOOL CFireBirdRecordset::BindString(int position, const char* text, CString& err
   // A number parameter's subtype is no character set: send plain bytes.
   if (!wasText) var.sqlsubtype = 0;
   if (!var.sqlind) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
-  *var.sqlind = 0;
+  *var.sqlind = text ? 0 : -1;
   return TRUE;
 }
 

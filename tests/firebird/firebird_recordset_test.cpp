@@ -173,6 +173,23 @@ TEST_F(FirebirdTest, ABoundTextMatchesWithoutATerminatingZero) {
   Release(rs);
 }
 
+TEST_F(FirebirdTest, NoTextBindsNullAndANumberAfterItBindsTheNumber) {
+  Exec("create table t (a integer, b varchar(10))");
+  CAbstractRecordset* rs = nullptr;
+  CString error;
+  ASSERT_TRUE(m_db.Prepare("insert into t values (?, ?)", error, &rs));
+  ASSERT_TRUE(m_db.BindInt(rs, 0, 1, error));
+  ASSERT_TRUE(m_db.BindString(rs, 1, nullptr, error));
+  ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+  ASSERT_TRUE(m_db.ResetRecordset(rs, error));
+  ASSERT_TRUE(m_db.BindInt(rs, 0, 2, error));
+  ASSERT_TRUE(m_db.BindInt(rs, 1, 42, error));
+  ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+  Release(rs);
+  EXPECT_EQ(Scalar("select count(*) from t where a = 1 and b is null"), 1);
+  EXPECT_EQ(Scalar("select count(*) from t where a = 2 and b = '42'"), 1);
+}
+
 TEST_F(FirebirdTest, ATextParameterWithoutAValueIsRefusedAtRun) {
   Exec("create table t (b varchar(10))");
   CAbstractRecordset* rs = nullptr;
