@@ -190,6 +190,19 @@ TEST_F(FirebirdTest, NoTextBindsNullAndANumberAfterItBindsTheNumber) {
   EXPECT_EQ(Scalar("select count(*) from t where a = 2 and b = '42'"), 1);
 }
 
+TEST_F(FirebirdTest, ATextLongerThanAParameterCanCarryIsRefused) {
+  Exec("create table t (b varchar(10))");
+  CAbstractRecordset* rs = nullptr;
+  CString error;
+  ASSERT_TRUE(m_db.Prepare("select b from t where b = ?", error, &rs));
+  const std::string longest(32767, 'x');
+  EXPECT_TRUE(m_db.BindString(rs, 0, longest.c_str(), error));
+  const std::string tooLong(32768, 'x');
+  EXPECT_FALSE(m_db.BindString(rs, 0, tooLong.c_str(), error));
+  EXPECT_EQ(error, "The text for parameter 0 is too long (32768 bytes, at most 32767)");
+  Release(rs);
+}
+
 TEST_F(FirebirdTest, ATextParameterWithoutAValueIsRefusedAtRun) {
   Exec("create table t (b varchar(10))");
   CAbstractRecordset* rs = nullptr;
