@@ -72,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{u"1.03.2024", CellValueKind::Text, 0, 0},
         ValueCase{u"15.03.24", CellValueKind::Text, 0, 0},
         ValueCase{u"2024-03-15", CellValueKind::Text, 0, 0},
-        ValueCase{u"15.03.2024 10:00", CellValueKind::Text, 0, 0}));
+        ValueCase{u"15.03.2024 10:00", CellValueKind::Text, 0, 0}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ClassifyCellTextDateTest, KeepsTheCalendarDate) {
   std::u16string text = u"29.02.2024";
-  CellValue value = ClassifyCellText(text.data(), text.size(),
-    [](const ::testing::TestParamInfo<ValueCase>& info) { return "Case" + std::to_string(info.index); });
+  CellValue value = ClassifyCellText(text.data(), text.size());
   ASSERT_EQ(CellValueKind::Date, value.kind);
   EXPECT_EQ(2024, value.year);
   EXPECT_EQ(2, value.month);
