@@ -1,5 +1,8 @@
 #include "excel/excel.h"
 
+#include <cstring>
+#include <string>
+
 #include "excel/exec_excel_command.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
@@ -8,12 +11,24 @@
 namespace {
 
 // A new BSTR of an 8-bit text in the ANSI code page; freed by the caller.
+// Pure ASCII reads the same in every code page the conversion may choose,
+// so it is copied unit by unit; other texts are decoded once into a scratch
+// buffer of this thread.
 BSTR AllocAnsiBstr(const char* text) {
-  int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (size <= 1) return SysAllocStringLen(nullptr, 0);
-  BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(size - 1));
-  if (bstr) MultiByteToWideChar(CP_ACP, 0, text, -1, bstr, size);
-  return bstr;
+  size_t length = std::strlen(text);
+  size_t i = 0;
+  while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == length) {
+    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (bstr)
+      for (size_t k = 0; k < length; ++k) bstr[k] = static_cast<OLECHAR>(text[k]);
+    return bstr;
+  }
+  // One UTF-16 unit per byte at most.
+  thread_local std::u16string scratch;
+  scratch.resize(length);
+  int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
+  return SysAllocStringLen(scratch.data(), static_cast<UINT>(size > 0 ? size : 0));
 }
 
 VARIANT LongArg(LONG value) {

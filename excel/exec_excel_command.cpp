@@ -4,6 +4,18 @@
 
 #include "platform/win32/codepage.h"
 
+namespace {
+
+// The member name as 8-bit text (ANSI code page, 256 bytes at most), for
+// the messages only: it is made when a message needs it.
+void NameText(LPCOLESTR name, char (&text)[256]) {
+  text[0] = '\0';
+  if (name && WideCharToMultiByte(CP_ACP, 0, name, -1, text, sizeof(text), nullptr, nullptr) == 0)
+    text[0] = '\0';
+}
+
+}  // namespace
+
 BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error,
                       int argCount, ...) {
   if (!object) {
@@ -11,14 +23,12 @@ BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR 
     return FALSE;
   }
 
-  // The 8-bit name serves the messages only.
-  char nameText[256] = {0};
-  WideCharToMultiByte(CP_ACP, 0, name, -1, nameText, sizeof(nameText), nullptr, nullptr);
-
   DISPID dispId = DISPID_UNKNOWN;
   LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispId);
   if (FAILED(hr)) {
+    char nameText[256];
+    NameText(name, nameText);
     error.Format("Функция IDispatch::GetIDsOfNames(\"%s\") вернула ошибку 0x%08lx", nameText,
                  static_cast<unsigned long>(static_cast<ULONG>(hr)));
     return FALSE;
@@ -44,6 +54,8 @@ BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR 
   hr = object->Invoke(dispId, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, nullptr, nullptr);
   if (args != localArgs) delete[] args;
   if (FAILED(hr)) {
+    char nameText[256];
+    NameText(name, nameText);
     error.Format("Функция IDispatch::Invoke(\"%s\"=%08lx) вернула ошибку 0x%08lx", nameText,
                  static_cast<unsigned long>(static_cast<ULONG>(dispId)),
                  static_cast<unsigned long>(static_cast<ULONG>(hr)));
