@@ -36,6 +36,8 @@ struct MessageCase {
   const char* expected;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
 class ExcelMessageTest : public FakeExcelTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(ExcelMessageTest, ReportsTheFailedStep) {

@@ -12,6 +12,14 @@ struct AddressCase {
   CellRect rect;
 };
 
+std::string Utf8Of(const char16_t* text) {
+  std::string s;
+  for (; *text; ++text) s += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return s;
+}
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << '"' << Utf8Of(c.text) << '"'; }
+
 CellRect Rect(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn) {
   CellRect r;
   r.firstRow = firstRow;

@@ -13,6 +13,10 @@ struct ValueCase {
   int decimals;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  for (const char16_t* p = c.text; *p; ++p) *os << (*p < 0x80 ? static_cast<char>(*p) : '?');
+}
+
 class ClassifyCellTextTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(ClassifyCellTextTest, DecidesTheCellType) {

@@ -216,6 +216,8 @@ struct SaveFailureCase {
   HRESULT expected;
 };
 
+void PrintTo(const SaveFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveFailureTest : public ServerTest, public ::testing::WithParamInterface<SaveFailureCase> {};
 
 TEST_P(SaveFailureTest, FailsWithTheReasonAndLeavesNothing) {
