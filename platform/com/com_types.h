@@ -63,7 +63,9 @@ typedef short VARIANT_BOOL;
   (static_cast<HRESULT>((static_cast<DWORD>(sev) << 31) | (static_cast<DWORD>(fac) << 16) | static_cast<DWORD>(code)))
 
 // Status codes of COM and automation.
+#ifndef E_ACCESSDENIED
 #define E_ACCESSDENIED (static_cast<HRESULT>(0x80070005L))
+#endif
 #define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110L))
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154L))
 #define CO_E_NOTINITIALIZED (static_cast<HRESULT>(0x800401F0L))
