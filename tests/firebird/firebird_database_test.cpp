@@ -476,6 +476,18 @@ TEST_F(FirebirdTest, ExecuteWithCallbackReportsAFailedFetch) {
       << error.GetString();
 }
 
+// It committed the insert and then reported "Cursor is not open".
+TEST_F(FirebirdTest, ExecuteWithCallbackOfAStatementWithoutRowsSucceeds) {
+  Exec("create table t (a integer)");
+  Collected none;
+  CString error = "untouched";
+  EXPECT_TRUE(m_db.ExecuteWithCallback("insert into t values (1)", error, Collect, &none));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_TRUE(none.rows.empty());
+  EXPECT_FALSE(m_db.IsInTransaction());
+  EXPECT_EQ(Scalar("select count(*) from t"), 1);
+}
+
 TEST_F(FirebirdTest, ExportQueryToFileWritesQuotedLines) {
   Exec("create table t (a integer, b varchar(10))");
   Exec("insert into t values (1, 'a\"b'); insert into t values (2, '')");

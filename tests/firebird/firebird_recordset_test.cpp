@@ -544,6 +544,26 @@ TEST_F(FirebirdTest, ABoundValueThatTheServerCannotConvertFailsAtTheFirstFetch) 
   Release(rs);
 }
 
+// Fetching from one asked the server, which called it an error.
+TEST_F(FirebirdTest, AStatementWithoutResultColumnsHasNoRowsAndNoFetchError) {
+  Exec("create table t (a integer)");
+  CAbstractRecordset* rs = nullptr;
+  CString error;
+  ASSERT_TRUE(m_db.Prepare("insert into t values (?)", error, &rs));
+  ASSERT_TRUE(m_db.BindInt(rs, 0, 1, error));
+  ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+  EXPECT_EQ(rs->GetColumnCount(), 0);
+  EXPECT_FALSE(rs->Fetch());
+  error = "untouched";
+  EXPECT_FALSE(rs->GetFetchError(error));
+  EXPECT_EQ(error, "untouched");
+  // It runs again as before.
+  ASSERT_TRUE(m_db.ResetRecordset(rs, error)) << error.GetString();
+  ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+  Release(rs);
+  EXPECT_EQ(Scalar("select count(*) from t"), 2);
+}
+
 // ---- transaction ownership ----
 
 TEST_F(FirebirdTest, TheRecordsetThatStartedTheTransactionCommitsItOnClose) {
