@@ -282,6 +282,16 @@ TEST_F(FirebirdTest, StatusTextJoinsTheClientsMessagesWithSemicolons) {
   EXPECT_EQ(error, "Dynamic SQL Error; SQL error code = -104; Token unknown - line 1, column 1; selec");
 }
 
+// A 256-byte message buffer would cut it (or be overrun by the legacy call).
+TEST_F(FirebirdTest, StatusTextKeepsAMessageLongerThan256Bytes) {
+  const std::string text(600, 'm');
+  Exec(("create exception boom '" + text + "'").c_str());
+  CAbstractRecordset* rs = nullptr;
+  CString error;
+  EXPECT_FALSE(m_db.OpenRecordset("execute block as begin exception boom; end", error, &rs));
+  EXPECT_EQ(std::string(error).rfind("exception 1; BOOM; " + text, 0), 0u) << error.GetString();
+}
+
 // ---- ExecuteWithBlob ----
 
 class FirebirdBlobTest : public FirebirdTest {
@@ -309,10 +319,23 @@ class FirebirdBlobTest : public FirebirdTest {
 };
 
 TEST_F(FirebirdBlobTest, NoBytesStoreNull) {
-  CString error;
-  ASSERT_TRUE(m_db.ExecuteWithBlob("insert into t values (1, ?)", "", 0, error)) << error.GetString();
-  EXPECT_EQ(Scalar("select count(*) from t where id = 1 and b is null"), 1);
-  EXPECT_FALSE(m_db.IsInTransaction());
+  // A negative size or no data at all is no value either (they were read
+  // from a null pointer or written as an empty BLOB).
+  struct Case {
+    int id;
+    const char* data;
+    int size;
+  } cases[] = {{1, "", 0}, {2, "abc", -5}, {3, nullptr, 5}};
+  for (const Case& c : cases) {
+    CString error;
+    CString sql;
+    sql.Format("insert into t values (%d, ?)", c.id);
+    ASSERT_TRUE(m_db.ExecuteWithBlob(sql, c.data, c.size, error)) << c.id << ": " << error.GetString();
+    CString check;
+    check.Format("select count(*) from t where id = %d and b is null", c.id);
+    EXPECT_EQ(Scalar(check), 1) << c.id;
+    EXPECT_FALSE(m_db.IsInTransaction()) << c.id;
+  }
 }
 
 TEST_F(FirebirdBlobTest, BytesAreWrittenInSegmentsOf1024) {
