@@ -452,6 +452,40 @@ TEST_F(FirebirdTest, GetTableFieldsOfANameThatIsNoTableFailsAndLeavesTheListEmpt
   }
 }
 
+// The metadata queries cannot be made to fail on the server; this one runs
+// a query of the same shape instead, whose second row fails to compute.
+class CFetchFailingDatabase : public CFireBirdDatabase {
+ public:
+  BOOL OpenRecordset(const char* sql, CString& error, CAbstractRecordset** recordset) override {
+    (void)sql;
+    return CFireBirdDatabase::OpenRecordset(
+        "select 'T' || a, 7, 0, 0, cast(6/(a-1) as integer) from t order by a desc", error, recordset);
+  }
+};
+
+// Rows cut short by a failed fetch were reported as the whole list.
+TEST_F(FirebirdTest, MetadataFailsWhenAFetchFails) {
+  Exec("create table t (a integer)");
+  Exec("insert into t values (3); insert into t values (1)");
+  CFetchFailingDatabase db;
+  CString error;
+  ASSERT_TRUE(db.Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), error)) << error.GetString();
+  const char expected[] = "arithmetic exception, numeric overflow, or string truncation";
+
+  CStringArray names;
+  EXPECT_FALSE(db.GetTableNames(names, error));
+  EXPECT_EQ(std::string(error).rfind(expected, 0), 0u) << error.GetString();
+  EXPECT_FALSE(db.IsInTransaction());
+
+  error.Empty();
+  CFieldInfoArray fields;
+  EXPECT_FALSE(db.GetTableFields("t", fields, error));
+  EXPECT_EQ(std::string(error).rfind(expected, 0), 0u) << error.GetString();
+  EXPECT_TRUE(fields.IsEmpty());
+  EXPECT_FALSE(db.IsInTransaction());
+  EXPECT_TRUE(db.Disconnect());
+}
+
 // ---- ExecuteWithCallback and ExportQueryToFile ----
 
 namespace {
