@@ -136,20 +136,24 @@ TEST_F(FirebirdTest, ParameterNamesAreTheServersDescriptorNames) {
 }
 
 TEST_F(FirebirdTest, EachBindReachesTheServerAsItsValue) {
-  Exec("create table t (i integer, s smallint, d double precision, n15 numeric(15,2), v varchar(20), c char(4))");
+  Exec("create table t (i integer, s smallint, d double precision, n15 numeric(15,2), v varchar(20), c char(4), "
+       "i2 integer, d2 double precision, f float)");
   CAbstractRecordset* rs = nullptr;
   CString error;
-  ASSERT_TRUE(m_db.Prepare("insert into t values (?, ?, ?, ?, ?, ?)", error, &rs));
+  ASSERT_TRUE(m_db.Prepare("insert into t values (?, ?, ?, ?, ?, ?, ?, ?, ?)", error, &rs));
   EXPECT_TRUE(m_db.BindInt(rs, 0, -123456, error));
   EXPECT_TRUE(m_db.BindInt(rs, 1, 321, error));  // a SMALLINT parameter
   EXPECT_TRUE(m_db.BindDouble(rs, 2, 2.75, error));
   EXPECT_TRUE(m_db.BindInt64(rs, 3, 5000000000LL, error));  // beyond 32 bits
   EXPECT_TRUE(m_db.BindString(rs, 4, "Пётр; 'x'", error));
   EXPECT_TRUE(m_db.BindInt(rs, 5, 42, error));  // a number into a CHAR column
+  EXPECT_TRUE(m_db.BindDouble(rs, 6, 7.0, error));  // a double into an INTEGER
+  EXPECT_TRUE(m_db.BindInt(rs, 7, 9, error));       // an integer into a DOUBLE
+  EXPECT_TRUE(m_db.BindDouble(rs, 8, 0.25, error));  // a double into a 4-byte FLOAT
   ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
   Release(rs);
 
-  CAbstractRecordset* row = Query("select i, s, d, n15, v, c from t");
+  CAbstractRecordset* row = Query("select i, s, d, n15, v, c, i2, d2, f from t");
   ASSERT_TRUE(row->Fetch());
   EXPECT_EQ(row->GetInt(0), -123456);
   EXPECT_EQ(row->GetInt(1), 321);
@@ -157,6 +161,9 @@ TEST_F(FirebirdTest, EachBindReachesTheServerAsItsValue) {
   EXPECT_DOUBLE_EQ(row->GetDouble(3), 5000000000.0);
   EXPECT_EQ(row->GetString(4), "Пётр; 'x'");
   EXPECT_EQ(row->GetString(5), "42");
+  EXPECT_EQ(row->GetInt(6), 7);
+  EXPECT_DOUBLE_EQ(row->GetDouble(7), 9.0);
+  EXPECT_DOUBLE_EQ(row->GetDouble(8), 0.25);
   Release(row);
 }
 
