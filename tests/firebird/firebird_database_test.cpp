@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,39 @@ TEST_F(FirebirdTest, TheDatabaseNameReachesTheClientInUtf8) {
       << error.GetString();
   EXPECT_TRUE(db.Disconnect());
   EXPECT_TRUE(DropDatabase(m_server.Address(stem + ".fdb"), "SYSDBA", m_server.password));
+}
+
+// Without an attachment every operation fails with the client's text, the
+// BLOB writer's behind its own prefix, and nothing is left open.
+TEST(FireBirdUnconnected, OperationsFailWithTheClientsText) {
+  const std::string noConnection = "invalid database handle (no active connection)";
+  CFireBirdDatabase db;
+  struct Case {
+    const char* what;
+    std::function<BOOL(CString&)> run;
+    std::string expected;
+  } cases[] = {
+      {"ExecuteWithBlob", [&](CString& e) { return db.ExecuteWithBlob("insert into t values (?)", "x", 1, e); },
+       "Не удалось создать SQL statement: " + noConnection},
+      {"ExecuteSQL", [&](CString& e) { return db.ExecuteSQL("insert into t values (1)", e); }, noConnection},
+      {"BeginTransaction", [&](CString& e) { return db.BeginTransaction(e); }, noConnection},
+      {"BeginWriteTransaction", [&](CString& e) { return db.BeginWriteTransaction(nullptr, e); }, noConnection},
+      {"Prepare",
+       [&](CString& e) {
+         CAbstractRecordset* rs = nullptr;
+         BOOL ok = db.Prepare("select 1 from rdb$database", e, &rs);
+         EXPECT_EQ(rs, nullptr);
+         return ok;
+       },
+       noConnection},
+  };
+  for (const Case& c : cases) {
+    CString error;
+    EXPECT_FALSE(c.run(error)) << c.what;
+    EXPECT_EQ(std::string(error), c.expected) << c.what;
+    EXPECT_FALSE(db.IsInTransaction()) << c.what;
+  }
+  EXPECT_FALSE(db.Disconnect());
 }
 
 // ---- transactions ----
