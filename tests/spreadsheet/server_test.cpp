@@ -83,6 +83,28 @@ TEST_F(ServerTest, FontAppliesToCellsWrittenBeforeAndAfter) {
   EXPECT_EQ("s \"outside\" General Calibri/11", content.cells["D1"]);
 }
 
+// Symptom: turning a font setting off again on a written text cell failed
+// with E_OUTOFMEMORY.
+TEST_F(ServerTest, FontSetBackToTheDefaultOnWrittenCells) {
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, PutValue("A1", u"text"));
+  ASSERT_EQ(S_OK, PutValue("B1", u"12.50"));
+  ASSERT_EQ(S_OK, PutValue("C1", u"old"));
+  ASSERT_EQ(S_OK, PutValue("C1", u""));  // a blank cell
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Italic", BoolValue(true)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Italic", BoolValue(false)));
+  ASSERT_EQ(S_OK, PutValue("C1", u"later"));
+  std::string path = m_folder.File("font-reset.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"text\" General Calibri/11", content.cells["A1"]);
+  EXPECT_EQ("n 12.5 0.00 Calibri/11", content.cells["B1"]);
+  EXPECT_EQ("s \"later\" General Calibri/11", content.cells["C1"]);
+}
+
 TEST_F(ServerTest, ColumnWidthKeepsTheLastValuePerColumn) {
   REQUIRE_WORKBOOK_READER();
   ASSERT_EQ(S_OK, PutValue("A1", u"x"));
