@@ -126,6 +126,41 @@ TEST_F(FakeExcelTest, DestructorQuitsAHalfStartedInstance) {
   EXPECT_EQ((Calls{"Application.Quit method"}), m_server.calls);
 }
 
+// TRUE when COM is initialised on this thread (probed without changing it).
+bool ComInitialised() {
+  HRESULT hr = CoInitialize(nullptr);
+  CoUninitialize();
+  return hr == S_FALSE;
+}
+
+// Symptom: each StartExcel that found no server left COM initialised once
+// more on the thread.
+TEST_F(FakeExcelTest, StartWithoutAServerLeavesComAsItWas) {
+  bool before = ComInitialised();
+  m_server.failInvoke["Visible"] = E_FAIL;
+  {
+    CExcel excel;  // half started: the destructor quits it
+    CString error;
+    EXPECT_FALSE(excel.StartExcel(error));
+    EXPECT_TRUE(ComInitialised());
+  }
+  EXPECT_EQ(before, ComInitialised());
+  UnregisterComClass(u"Excel.Application");
+  {
+    CExcel excel;
+    CString error;
+    EXPECT_FALSE(excel.StartExcel(error));
+  }
+  EXPECT_EQ(before, ComInitialised());
+  RegisterComClass(u"Excel.Application", CLSID{0xFA4E0002, 0, 0, {0}}, ComClassFactory());
+  {
+    CExcel excel;
+    CString error;
+    EXPECT_FALSE(excel.StartExcel(error));
+  }
+  EXPECT_EQ(before, ComInitialised());
+}
+
 TEST_F(FakeExcelTest, DestructorAfterSaveClosesWithoutSavingAndQuits) {
   {
     CExcel excel;
