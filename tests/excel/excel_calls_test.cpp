@@ -3,6 +3,7 @@
 
 #include "excel/excel.h"
 #include "excel/exec_excel_command.h"
+#include "platform/com/dispatch_object.h"
 #include "tests/excel/fake_excel.h"
 
 namespace {
@@ -112,6 +113,24 @@ TEST_F(FakeExcelTest, FailingAddRunsNoLaterStep) {
     m_server.calls.clear();
   }
   EXPECT_EQ((Calls{"Application.Quit method"}), m_server.calls);
+}
+
+TEST_F(FakeExcelTest, NewWorkbookFailingAfterAddGivesItsReferencesBackAtOnce) {
+  for (const char* member : {"Worksheets", "ActiveSheet"}) {
+    CExcelProbe excel;
+    CString error;
+    ASSERT_TRUE(excel.StartExcel(error));
+    long started = CDispatchObject::LiveObjects();  // application and Workbooks
+    m_server.failInvoke[member] = E_FAIL;
+    EXPECT_FALSE(excel.NewWorkbook(error)) << member;
+    EXPECT_EQ(started, CDispatchObject::LiveObjects()) << member;
+    EXPECT_EQ(nullptr, excel.m_pActiveSheet) << member;
+    m_server.failInvoke.clear();
+    m_server.calls.clear();
+    // No workbook counts as open: the next one is added without a Close.
+    ASSERT_TRUE(excel.NewWorkbook(error)) << error.GetString();
+    EXPECT_EQ("Workbooks.Add method", m_server.calls.front()) << member;
+  }
 }
 
 TEST_F(FakeExcelTest, DestructorQuitsAHalfStartedInstance) {
