@@ -305,6 +305,24 @@ TEST_F(ServerTest, CloseDiscardsAndDisconnectsTheWorkbook) {
   EXPECT_EQ(nullptr, result.pdispVal);
 }
 
+TEST_F(ServerTest, CloseAskedToSaveAnUnsavedWorkbookRefusesAndKeepsItOpen) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  // A hidden instance has no file name to save under.
+  EXPECT_EQ(E_NOTIMPL, CallMember(m_workbook, u"Close", DISPATCH_METHOD, nullptr, {BoolValue(true)}));
+  EXPECT_EQ(S_OK, PutValue("A2", u"still open"));
+  ASSERT_EQ(S_OK, SaveAs(m_folder.File("saved.xlsx")));
+  EXPECT_EQ(S_OK, CallMember(m_workbook, u"Close", DISPATCH_METHOD, nullptr, {BoolValue(true)}));
+  EXPECT_EQ(RPC_E_DISCONNECTED, PutValue("A3", u"closed"));
+  EXPECT_EQ(std::vector<std::string>{"saved.xlsx"}, m_folder.Entries());
+}
+
+TEST_F(ServerTest, CloseWithoutArgumentsDiscards) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  EXPECT_EQ(S_OK, CallMember(m_workbook, u"Close", DISPATCH_METHOD, nullptr));
+  EXPECT_EQ(RPC_E_DISCONNECTED, PutValue("A1", u"closed"));
+  EXPECT_TRUE(m_folder.Entries().empty());
+}
+
 TEST_F(ServerTest, ActiveSheetBelongsToTheWorkbookAddedLast) {
   REQUIRE_WORKBOOK_READER();
   VARIANT second;
