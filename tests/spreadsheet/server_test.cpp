@@ -45,6 +45,12 @@ TEST_F(ServerTest, StoresNumbersDatesAndTextsAsTheirTypes) {
       {"A11", "  padded  ", "s \"  padded  \" General Calibri/11"},
       {"A12", "_x0041_ stays", "s \"_x0041_ stays\" General Calibri/11"},
       {"A13", "😀 emoji", "s \"😀 emoji\" General Calibri/11"},
+      // either side of the day that the date serials count in February 1900
+      {"A14", "01.01.1900", "d \"1900-01-01\" dd.mm.yyyy Calibri/11"},
+      {"A15", "28.02.1900", "d \"1900-02-28\" dd.mm.yyyy Calibri/11"},
+      {"A16", "01.03.1900", "d \"1900-03-01\" dd.mm.yyyy Calibri/11"},
+      {"A17", "180.00", "n 180 0.00 Calibri/11"},
+      {"A18", "-0.00", "n 0 0.00 Calibri/11"},
   };
   for (const auto& c : cases) ASSERT_EQ(S_OK, PutValue(c.cell, Utf16(c.text))) << c.cell;
   std::string path = m_folder.File("types.xlsx");
@@ -54,6 +60,20 @@ TEST_F(ServerTest, StoresNumbersDatesAndTextsAsTheirTypes) {
   std::string error;
   ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
   for (const auto& c : cases) EXPECT_EQ(c.expected, content.cells[c.cell]) << c.cell << " from " << c.text;
+
+  // The serials a spreadsheet gives these days, 60 being its 29.02.1900.
+  std::string sheet;
+  ASSERT_TRUE(ReadWorkbookPart(path, "xl/worksheets/sheet1.xml", &sheet)) << sheet;
+  auto storedValue = [&sheet](const std::string& cell) {
+    size_t at = sheet.find("<c r=\"" + cell + "\"");
+    size_t v = sheet.find("<v>", at);
+    if (at == std::string::npos || v == std::string::npos) return std::string("missing");
+    return sheet.substr(v + 3, sheet.find("</v>", v) - v - 3);
+  };
+  EXPECT_EQ("1", storedValue("A14"));
+  EXPECT_EQ("59", storedValue("A15"));
+  EXPECT_EQ("61", storedValue("A16"));
+  EXPECT_EQ("45366", storedValue("A5"));
 }
 
 TEST_F(ServerTest, FontAppliesToCellsWrittenBeforeAndAfter) {
