@@ -245,6 +245,17 @@ TEST_F(ServerTest, RefusesFontValuesOutOfRange) {
   BSTR longName = SysAllocString(u"A font name of thirty-two chars!");
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(longName)));
   SysFreeString(longName);
+  // Symptom: a font name with a character XML cannot carry was taken, and
+  // the saved file did not open.
+  for (const std::u16string& bad : {std::u16string(u"Arial\x01", 6), std::u16string(u"Ari\0al", 6),
+                                    std::u16string(u"Arial\xFFFE"), std::u16string(1, char16_t(0xDC00))}) {
+    BSTR name = SysAllocStringLen(bad.data(), static_cast<UINT>(bad.size()));
+    EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(name))) << bad.size();
+    SysFreeString(name);
+  }
+  BSTR name = SysAllocString(u"Шрифт 😀");
+  EXPECT_EQ(S_OK, PutFont("A1", u"Name", TextValue(name)));
+  SysFreeString(name);
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(0)));
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(410)));
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Color", LongValue(0x1000000)));
