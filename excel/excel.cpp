@@ -100,15 +100,20 @@ BOOL CExcel::StartExcel(CString& error) {
   if (m_pApplication) return TRUE;
   CoInitialize(nullptr);
 
+  // Without a server nothing will quit, so these two failures undo the
+  // initialisation themselves: every export click would otherwise leave
+  // one more on the thread.
   CLSID clsid;
   if (FAILED(CLSIDFromProgID(u"Excel.Application", &clsid))) {
     error = "Вызов функции CLSIDFromProgID() не удался";
+    CoUninitialize();
     return FALSE;
   }
   void* application = nullptr;
   if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &application)) ||
       !application) {
     error = "Программа Excel не установлена на этом компьютере или не зарегистрирована (COM, OLE) как полагается";
+    CoUninitialize();
     return FALSE;
   }
   m_pApplication = static_cast<IDispatch*>(application);

@@ -7,8 +7,10 @@
 // Every operation that can fail returns FALSE and leaves its text in
 // `error`, its own prefix ahead of the text of the call below.
 //
-// Each non-null pointer holds exactly one reference; only CloseWorkbook and
-// QuitExcel release them. One thread (the user-interface thread) uses the
+// Each non-null pointer holds exactly one reference. CloseWorkbook and
+// QuitExcel release them; a NewWorkbook that fails after "Add" gives back at
+// once what it took, and the destructor releases whatever a refused Close or
+// Quit left held. One thread (the user-interface thread) uses the
 // object; it initialises COM there in StartExcel.
 #pragma once
 

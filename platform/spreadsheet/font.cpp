@@ -55,8 +55,17 @@ HRESULT ReadEdit(DISPID id, const VARIANT& value, FontEdit* edit) {
       if (FAILED(hr = ArgToText(value, &name))) return hr;
       UINT length = SysStringLen(name);
       if (length == 0 || length > kMaxFontNameLength) return XL_E_OBJECT_DEFINED;
-      for (UINT i = 0; i < length; ++i)
-        if (name[i] == 0) return XL_E_OBJECT_DEFINED;
+      // The name goes into the styles part as an attribute: a character
+      // that XML cannot carry there would leave a file that does not open.
+      for (UINT i = 0; i < length; ++i) {
+        char16_t c = name[i];
+        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) return XL_E_OBJECT_DEFINED;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+          ++i;  // a surrogate pair
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+          return XL_E_OBJECT_DEFINED;
+        }
+      }
       int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
       edit->name.assign(static_cast<size_t>(size), '\0');
       WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), &edit->name[0], size, nullptr, nullptr);

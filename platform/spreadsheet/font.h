@@ -1,5 +1,5 @@
 // CFont: the font of a range's cells. Members, all puts: "Name" (up to 31
-// characters), "Bold", "Italic", "Strikethrough" (switches), "Underline"
+// characters, none that XML cannot carry), "Bold", "Italic", "Strikethrough" (switches), "Underline"
 // (-4142 none, 2 single, -4119 double, 4 and 5 the accounting styles),
 // "Color" (0xBBGGRR: red in the low byte) and "Size" (1 to 409 points).
 // A value out of range gives XL_E_OBJECT_DEFINED.

@@ -312,8 +312,10 @@ HRESULT CSheetWriter::SetFont(const CellRect& rect, const FontEdit& edit) {
       FormatKey key = KeyOf(cell->format);
       FontStyle style = m_styles[static_cast<size_t>(key.style)];
       ApplyEdit(&style, edit);
-      lxw_format* format = FormatFor(key.kind, StyleIndex(style));
-      if (cell->format && !format) return E_OUTOFMEMORY;
+      int styleIndex = StyleIndex(style);
+      lxw_format* format = FormatFor(key.kind, styleIndex);
+      // A text in the default font has no format of its own.
+      if (!format && (key.kind != kKindText || styleIndex != 0)) return E_OUTOFMEMORY;
       // Trap: libxlsxwriter has no call to change a written cell's format;
       // lxw_cell is part of its public header and the format is read only
       // when the workbook is written.

@@ -3,6 +3,7 @@
 
 #include "excel/excel.h"
 #include "excel/exec_excel_command.h"
+#include "platform/com/dispatch_object.h"
 #include "tests/excel/fake_excel.h"
 
 namespace {
@@ -114,6 +115,24 @@ TEST_F(FakeExcelTest, FailingAddRunsNoLaterStep) {
   EXPECT_EQ((Calls{"Application.Quit method"}), m_server.calls);
 }
 
+TEST_F(FakeExcelTest, NewWorkbookFailingAfterAddGivesItsReferencesBackAtOnce) {
+  for (const char* member : {"Worksheets", "ActiveSheet"}) {
+    CExcelProbe excel;
+    CString error;
+    ASSERT_TRUE(excel.StartExcel(error));
+    long started = CDispatchObject::LiveObjects();  // application and Workbooks
+    m_server.failInvoke[member] = E_FAIL;
+    EXPECT_FALSE(excel.NewWorkbook(error)) << member;
+    EXPECT_EQ(started, CDispatchObject::LiveObjects()) << member;
+    EXPECT_EQ(nullptr, excel.m_pActiveSheet) << member;
+    m_server.failInvoke.clear();
+    m_server.calls.clear();
+    // No workbook counts as open: the next one is added without a Close.
+    ASSERT_TRUE(excel.NewWorkbook(error)) << error.GetString();
+    EXPECT_EQ("Workbooks.Add method", m_server.calls.front()) << member;
+  }
+}
+
 TEST_F(FakeExcelTest, DestructorQuitsAHalfStartedInstance) {
   m_server.failInvoke["Workbooks"] = E_FAIL;
   {
@@ -124,6 +143,41 @@ TEST_F(FakeExcelTest, DestructorQuitsAHalfStartedInstance) {
     m_server.calls.clear();
   }
   EXPECT_EQ((Calls{"Application.Quit method"}), m_server.calls);
+}
+
+// TRUE when COM is initialised on this thread (probed without changing it).
+bool ComInitialised() {
+  HRESULT hr = CoInitialize(nullptr);
+  CoUninitialize();
+  return hr == S_FALSE;
+}
+
+// Symptom: each StartExcel that found no server left COM initialised once
+// more on the thread.
+TEST_F(FakeExcelTest, StartWithoutAServerLeavesComAsItWas) {
+  bool before = ComInitialised();
+  m_server.failInvoke["Visible"] = E_FAIL;
+  {
+    CExcel excel;  // half started: the destructor quits it
+    CString error;
+    EXPECT_FALSE(excel.StartExcel(error));
+    EXPECT_TRUE(ComInitialised());
+  }
+  EXPECT_EQ(before, ComInitialised());
+  UnregisterComClass(u"Excel.Application");
+  {
+    CExcel excel;
+    CString error;
+    EXPECT_FALSE(excel.StartExcel(error));
+  }
+  EXPECT_EQ(before, ComInitialised());
+  RegisterComClass(u"Excel.Application", CLSID{0xFA4E0002, 0, 0, {0}}, ComClassFactory());
+  {
+    CExcel excel;
+    CString error;
+    EXPECT_FALSE(excel.StartExcel(error));
+  }
+  EXPECT_EQ(before, ComInitialised());
 }
 
 TEST_F(FakeExcelTest, DestructorAfterSaveClosesWithoutSavingAndQuits) {

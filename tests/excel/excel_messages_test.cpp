@@ -201,6 +201,40 @@ TEST_F(FakeExcelTest, NullObjectIsRefusedBeforeAnyCall) {
   EXPECT_STREQ("NULL IDispatch passed to ExecExcelCommand()", error.GetString());
 }
 
+// The 8-bit name lives in a buffer of 256 bytes: a longer name is left out
+// of the text rather than cut or overrun.
+TEST_F(FakeExcelTest, MemberNamesLongerThanTheBufferAreLeftOutOfTheText) {
+  CExcel excel;  // keeps COM initialised while the fake is driven directly
+  CString error;
+  ASSERT_TRUE(excel.StartExcel(error));
+  CLSID clsid;
+  void* object = nullptr;
+  ASSERT_EQ(S_OK, CLSIDFromProgID(u"Excel.Application", &clsid));
+  ASSERT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &object));
+  IDispatch* application = static_cast<IDispatch*>(object);
+  std::u16string fits(127, u'я');
+  fits += u'n';  // 255 bytes and the terminator
+  std::string fitsText;
+  for (int i = 0; i < 127; ++i) fitsText += "я";
+  fitsText += "n";
+  const struct {
+    std::u16string name;
+    std::string shown;
+  } cases[] = {
+      {fits, fitsText},
+      {std::u16string(128, u'я'), ""},  // 256 bytes and the terminator
+      {std::u16string(1000, u'n'), ""},
+  };
+  for (const auto& c : cases) {
+    error = "untouched";
+    EXPECT_FALSE(ExecExcelCommand(DISPATCH_METHOD, nullptr, application, c.name.c_str(), error, 0));
+    EXPECT_EQ("Функция IDispatch::GetIDsOfNames(\"" + c.shown + "\") вернула ошибку 0x80020006",
+              std::string(error.GetString()))
+        << c.name.size();
+  }
+  application->Release();
+}
+
 TEST_F(FakeExcelTest, SaveAsRefusesAnExistingFileWithoutAskingTheServer) {
   char path[] = "/tmp/brevan-exists-XXXXXX";
   int fd = mkstemp(path);

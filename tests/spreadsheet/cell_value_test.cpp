@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -26,6 +27,7 @@ TEST_P(ClassifyCellTextTest, DecidesTheCellType) {
   EXPECT_EQ(c.kind, value.kind);
   if (c.kind == CellValueKind::Number) {
     EXPECT_DOUBLE_EQ(c.number, value.number);
+    EXPECT_EQ(std::signbit(c.number), std::signbit(value.number));  // no "-0" in the file
     EXPECT_EQ(c.decimals, value.decimals);
   }
 }
@@ -38,6 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{u"0", CellValueKind::Number, 0, 0},
         ValueCase{u"0.05", CellValueKind::Number, 0.05, 2},
         ValueCase{u"-0.00", CellValueKind::Number, 0, 2},
+        ValueCase{u"-0", CellValueKind::Number, 0, 0},
+        // a number format shows at most 30 decimals
+        ValueCase{u"0.000000000000000000000000000001", CellValueKind::Number, 1e-30, 30},
+        ValueCase{u"0.0000000000000000000000000000001", CellValueKind::Text, 0, 0},
         ValueCase{u"123456789012345", CellValueKind::Number, 123456789012345.0, 0},
         ValueCase{u"0.000123456789012345", CellValueKind::Number, 0.000123456789012345, 18},
         // 16 significant digits would not survive as a number

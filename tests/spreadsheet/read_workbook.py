@@ -36,7 +36,10 @@ def font_text(font):
 
 def value_text(value):
     if isinstance(value, datetime.datetime):
-        return json.dumps(value.date().isoformat())
+        # A date cell holds a whole day serial; a time part would show.
+        if value.time() == datetime.time(0):
+            return json.dumps(value.date().isoformat())
+        return json.dumps(value.isoformat())
     return json.dumps(value, ensure_ascii=False)
 
 

@@ -45,6 +45,12 @@ TEST_F(ServerTest, StoresNumbersDatesAndTextsAsTheirTypes) {
       {"A11", "  padded  ", "s \"  padded  \" General Calibri/11"},
       {"A12", "_x0041_ stays", "s \"_x0041_ stays\" General Calibri/11"},
       {"A13", "😀 emoji", "s \"😀 emoji\" General Calibri/11"},
+      // either side of the day that the date serials count in February 1900
+      {"A14", "01.01.1900", "d \"1900-01-01\" dd.mm.yyyy Calibri/11"},
+      {"A15", "28.02.1900", "d \"1900-02-28\" dd.mm.yyyy Calibri/11"},
+      {"A16", "01.03.1900", "d \"1900-03-01\" dd.mm.yyyy Calibri/11"},
+      {"A17", "180.00", "n 180 0.00 Calibri/11"},
+      {"A18", "-0.00", "n 0 0.00 Calibri/11"},
   };
   for (const auto& c : cases) ASSERT_EQ(S_OK, PutValue(c.cell, Utf16(c.text))) << c.cell;
   std::string path = m_folder.File("types.xlsx");
@@ -54,6 +60,20 @@ TEST_F(ServerTest, StoresNumbersDatesAndTextsAsTheirTypes) {
   std::string error;
   ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
   for (const auto& c : cases) EXPECT_EQ(c.expected, content.cells[c.cell]) << c.cell << " from " << c.text;
+
+  // The serials a spreadsheet gives these days, 60 being its 29.02.1900.
+  std::string sheet;
+  ASSERT_TRUE(ReadWorkbookPart(path, "xl/worksheets/sheet1.xml", &sheet)) << sheet;
+  auto storedValue = [&sheet](const std::string& cell) {
+    size_t at = sheet.find("<c r=\"" + cell + "\"");
+    size_t v = sheet.find("<v>", at);
+    if (at == std::string::npos || v == std::string::npos) return std::string("missing");
+    return sheet.substr(v + 3, sheet.find("</v>", v) - v - 3);
+  };
+  EXPECT_EQ("1", storedValue("A14"));
+  EXPECT_EQ("59", storedValue("A15"));
+  EXPECT_EQ("61", storedValue("A16"));
+  EXPECT_EQ("45366", storedValue("A5"));
 }
 
 TEST_F(ServerTest, FontAppliesToCellsWrittenBeforeAndAfter) {
@@ -81,6 +101,28 @@ TEST_F(ServerTest, FontAppliesToCellsWrittenBeforeAndAfter) {
   EXPECT_EQ("n 12.5 0.00 Arial/12/bold/italic/underline=single/color=FF0000C8", content.cells["B1"]);
   EXPECT_EQ("s \"later\" General Arial/12/bold/color=FF0000C8", content.cells["C1"]);
   EXPECT_EQ("s \"outside\" General Calibri/11", content.cells["D1"]);
+}
+
+// Symptom: turning a font setting off again on a written text cell failed
+// with E_OUTOFMEMORY.
+TEST_F(ServerTest, FontSetBackToTheDefaultOnWrittenCells) {
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, PutValue("A1", u"text"));
+  ASSERT_EQ(S_OK, PutValue("B1", u"12.50"));
+  ASSERT_EQ(S_OK, PutValue("C1", u"old"));
+  ASSERT_EQ(S_OK, PutValue("C1", u""));  // a blank cell
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Italic", BoolValue(true)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Italic", BoolValue(false)));
+  ASSERT_EQ(S_OK, PutValue("C1", u"later"));
+  std::string path = m_folder.File("font-reset.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"text\" General Calibri/11", content.cells["A1"]);
+  EXPECT_EQ("n 12.5 0.00 Calibri/11", content.cells["B1"]);
+  EXPECT_EQ("s \"later\" General Calibri/11", content.cells["C1"]);
 }
 
 TEST_F(ServerTest, ColumnWidthKeepsTheLastValuePerColumn) {
@@ -203,6 +245,17 @@ TEST_F(ServerTest, RefusesFontValuesOutOfRange) {
   BSTR longName = SysAllocString(u"A font name of thirty-two chars!");
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(longName)));
   SysFreeString(longName);
+  // Symptom: a font name with a character XML cannot carry was taken, and
+  // the saved file did not open.
+  for (const std::u16string& bad : {std::u16string(u"Arial\x01", 6), std::u16string(u"Ari\0al", 6),
+                                    std::u16string(u"Arial\xFFFE"), std::u16string(1, char16_t(0xDC00))}) {
+    BSTR name = SysAllocStringLen(bad.data(), static_cast<UINT>(bad.size()));
+    EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(name))) << bad.size();
+    SysFreeString(name);
+  }
+  BSTR name = SysAllocString(u"Шрифт 😀");
+  EXPECT_EQ(S_OK, PutFont("A1", u"Name", TextValue(name)));
+  SysFreeString(name);
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(0)));
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(410)));
   EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Color", LongValue(0x1000000)));
@@ -281,6 +334,24 @@ TEST_F(ServerTest, CloseDiscardsAndDisconnectsTheWorkbook) {
   ASSERT_EQ(S_OK, CallMember(m_application, u"ActiveSheet", DISPATCH_PROPERTYGET, &result));
   EXPECT_EQ(VT_DISPATCH, result.vt);
   EXPECT_EQ(nullptr, result.pdispVal);
+}
+
+TEST_F(ServerTest, CloseAskedToSaveAnUnsavedWorkbookRefusesAndKeepsItOpen) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  // A hidden instance has no file name to save under.
+  EXPECT_EQ(E_NOTIMPL, CallMember(m_workbook, u"Close", DISPATCH_METHOD, nullptr, {BoolValue(true)}));
+  EXPECT_EQ(S_OK, PutValue("A2", u"still open"));
+  ASSERT_EQ(S_OK, SaveAs(m_folder.File("saved.xlsx")));
+  EXPECT_EQ(S_OK, CallMember(m_workbook, u"Close", DISPATCH_METHOD, nullptr, {BoolValue(true)}));
+  EXPECT_EQ(RPC_E_DISCONNECTED, PutValue("A3", u"closed"));
+  EXPECT_EQ(std::vector<std::string>{"saved.xlsx"}, m_folder.Entries());
+}
+
+TEST_F(ServerTest, CloseWithoutArgumentsDiscards) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  EXPECT_EQ(S_OK, CallMember(m_workbook, u"Close", DISPATCH_METHOD, nullptr));
+  EXPECT_EQ(RPC_E_DISCONNECTED, PutValue("A1", u"closed"));
+  EXPECT_TRUE(m_folder.Entries().empty());
 }
 
 TEST_F(ServerTest, ActiveSheetBelongsToTheWorkbookAddedLast) {
