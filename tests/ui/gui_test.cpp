@@ -1,0 +1,182 @@
+// The real dialogs on a display (run under xvfb-run): the controls where
+// the templates put them, the period, the labels, the link drawn blue and
+// underlined, the About box from the system menu. Screenshots of both
+// dialogs are written to $BREVAN_SCREENSHOT_DIR (default: the build folder).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/brevan_app.h"
+#include "app/resource.h"
+#include "platform/ui/wx_desktop.h"
+#include "platform/win32/ctime.h"
+#include "platform/win32/files.h"
+#include "platform/win32/profile.h"
+#include "tests/ui/display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expected {
+  int id;
+  int x, y, cx, cy;
+  bool checkSize;  // toolkits keep their own minimum heights for some controls
+};
+
+RECT ToPixels(const Expected& e, SIZE base) {
+  return RECT{MulDiv(e.x, base.cx, 4), MulDiv(e.y, base.cy, 8), MulDiv(e.x + e.cx, base.cx, 4),
+              MulDiv(e.y + e.cy, base.cy, 8)};
+}
+
+// Pure blue, or its antialiased edge on a light background.
+bool IsLinkBlue(uint32_t p) {
+  int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+  return b > 180 && r < 130 && g < 130 && b - r > 100;
+}
+
+std::string ScreenshotDir() {
+  const char* dir = std::getenv("BREVAN_SCREENSHOT_DIR");
+  return dir && *dir ? dir : BREVAN_TEST_BINARY_DIR;
+}
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = Display();
+    if (!desktop) {
+      if (RequireAll()) FAIL() << "no display: run under xvfb-run";
+      GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+    }
+    folder = fs::temp_directory_path() / ("brevan-gui-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "kesto.exe").put('x');
+    std::ofstream(folder / "kesto.db");
+    SetProgramFolderOverride(folder.c_str());
+  }
+  void TearDown() override {
+    SetProgramFolderOverride(nullptr);
+    if (!folder.empty()) fs::remove_all(folder);
+  }
+
+  DisplayDesktop* desktop = nullptr;
+  fs::path folder;
+};
+
+TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
+  // 15 January 2024 12:00 and 20 March 2024 08:30, local time.
+  __time64_t from = CTime(2024, 1, 15, 12, 0, 0).GetTime();
+  __time64_t to = CTime(2024, 3, 20, 8, 30, 0).GetTime();
+  std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << to << "\r\n";
+
+  SIZE base = desktop->DialogBaseUnits(DialogLogFont("MS Shell Dlg", 8));
+  std::vector<std::string> failures;
+  bool mainShown = false, aboutShown = false;
+
+  desktop->QueueShownScript([&](HWND dialog) {
+    mainShown = true;
+    ShownWindow shown;
+    ASSERT_TRUE(desktop->InspectWindow(dialog, &shown));
+    EXPECT_EQ(shown.label, "Люмора: Бреван");
+    EXPECT_EQ(shown.rect.right, MulDiv(291, base.cx, 4));
+    EXPECT_EQ(shown.rect.bottom, MulDiv(140, base.cy, 8));
+
+    const Expected controls[] = {
+        {IDC_DATE_FROM, 132, 42, 60, 15, false},
+        {IDC_DATE_TO, 228, 42, 62, 15, false},
+        {IDC_EXPORT_SALES, 132, 66, 156, 14, false},
+        {IDC_EXPORT_PURCHASE_PAYMENTS, 132, 80, 156, 14, false},
+        {IDC_EXPORT_OTHER_EXPENSES, 132, 95, 156, 14, false},
+        {IDOK, 132, 120, 156, 14, false},
+        {IDC_CAPTION, 12, 72, 108, 8, true},
+        {IDC_VERSION, 12, 84, 108, 8, true},
+        {IDC_WEBSITE, 12, 96, 108, 8, true},
+    };
+    for (const Expected& e : controls) {
+      HWND control = GetDlgItem(dialog, e.id);
+      ASSERT_TRUE(control) << e.id;
+      ShownWindow c;
+      ASSERT_TRUE(desktop->InspectWindow(control, &c)) << e.id;
+      RECT want = ToPixels(e, base);
+      EXPECT_EQ(c.rect.left, want.left) << "control " << e.id;
+      EXPECT_EQ(c.rect.top, want.top) << "control " << e.id;
+      if (e.checkSize) {
+        EXPECT_EQ(c.rect.right, want.right) << "control " << e.id;
+        EXPECT_EQ(c.rect.bottom, want.bottom) << "control " << e.id;
+      }
+    }
+
+    ShownWindow picker;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_DATE_FROM), &picker));
+    EXPECT_EQ(picker.kind, "datepicker");
+    EXPECT_EQ(picker.year, 2024);
+    EXPECT_EQ(picker.month, 1);
+    EXPECT_EQ(picker.day, 15);
+    EXPECT_TRUE(picker.focused) << "the first picker has the focus";
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_DATE_TO), &picker));
+    EXPECT_EQ(picker.month, 3);
+    EXPECT_EQ(picker.day, 20);
+
+    ShownWindow label;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_VERSION), &label));
+    EXPECT_EQ(label.label, "Версия 1.0.5");
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_CAPTION), &label));
+    EXPECT_TRUE(label.bold);
+    ShownWindow button;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDOK), &button));
+    EXPECT_EQ(button.label, "Закрыть");
+
+    // The link: blue text, and an underline as a long run of blue pixels.
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureWindow(dialog, &image));
+    ShownWindow link;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_WEBSITE), &link));
+    int blue = 0, longestRun = 0;
+    for (int y = link.rect.top; y < link.rect.bottom + 2 && y < image.height; ++y) {
+      int run = 0;
+      for (int x = link.rect.left; x < link.rect.right && x < image.width; ++x) {
+        bool isBlue = IsLinkBlue(image.pixels[static_cast<size_t>(y * image.width + x)]);
+        blue += isBlue;
+        run = isBlue ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+      }
+    }
+    EXPECT_GT(blue, 50) << "the link is drawn in blue";
+    EXPECT_GT(longestRun, 60) << "the link is underlined";
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/main-dialog.png"));
+
+    // The About box from the system menu (its own script runs inside).
+    EXPECT_TRUE(desktop->ChooseSystemMenuItem(dialog, IDM_ABOUTBOX));
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+
+  desktop->QueueShownScript([&](HWND about) {
+    aboutShown = true;
+    ShownWindow shown;
+    ASSERT_TRUE(desktop->InspectWindow(about, &shown));
+    EXPECT_EQ(shown.label, "О программе");
+    EXPECT_EQ(shown.rect.right, MulDiv(181, base.cx, 4));
+    ShownWindow web;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(about, IDC_ABOUT_WEBSITE), &web));
+    EXPECT_EQ(web.rect.left, MulDiv(42, base.cx, 4));
+    EXPECT_EQ(web.rect.top, MulDiv(54, base.cy, 8));
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureWindow(about, &image));
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/about-box.png"));
+    DeliverButtonClick(GetDlgItem(about, IDOK));
+  });
+
+  CBrevanApp app;
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(mainShown);
+  EXPECT_TRUE(aboutShown);
+
+  // "Закрыть" stored the period as shown.
+  std::string ini = (folder / "export1c.ini").string();
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, ini.c_str())), from);
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date stop", -1, ini.c_str())), to);
+}
+
+}  // namespace
