@@ -16,7 +16,11 @@ CString GetProgramFolder() {
     if (n < buffer.size() || GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     buffer.resize(buffer.size() * 2);
   }
-  CString path(buffer.data());
+  return ProgramFolderOf(buffer.data());
+}
+
+CString ProgramFolderOf(const char* modulePath) {
+  CString path(modulePath);
   int slash = path.ReverseFind('/');
   return slash < 0 ? path : path.Left(slash);
 }
