@@ -4,6 +4,7 @@
 
 #include "app/brevan_app.h"
 #include "app/build_settings.h"
+#include "app/shop_connection.h"
 #include "db/sqlite_database.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
@@ -35,7 +36,10 @@ CString OrDefault(const CString& value, const char* defaultValue) {
 // to the first other character; no digits gives 0.
 long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 10); }
 
+NetworkDatabaseFactory g_networkFactory = nullptr;
+
 CAbstractDatabase* NewNetworkDatabase() {
+  if (g_networkFactory) return g_networkFactory();
 #ifdef BREVAN_HAVE_FIREBIRD
   return new CFireBirdDatabase();
 #else
@@ -44,6 +48,8 @@ CAbstractDatabase* NewNetworkDatabase() {
 }
 
 }  // namespace
+
+void SetNetworkDatabaseFactory(NetworkDatabaseFactory factory) { g_networkFactory = factory; }
 
 BOOL CBrevanApp::OpenShopDatabase(CString& error) {
   CString iniPath = GetProgramFolder() + "/kesto.ini";

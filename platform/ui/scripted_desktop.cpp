@@ -6,15 +6,15 @@ namespace {
 
 class RecordingContext : public DeviceContext {
  public:
-  RecordingContext(HWND window, std::vector<ScriptedDesktop::DrawnText>* log) : DeviceContext(window), m_log(log) {}
+  RecordingContext(HWND window, ScriptedDesktop* desktop) : DeviceContext(window), m_desktop(desktop) {}
   void DrawTextAt(int x, int y, const std::string& text) override {
-    m_log->push_back({window(), x, y, text, font()->logFont, textColor(), bkMode()});
+    m_desktop->drawn.push_back({window(), x, y, text, font()->logFont, textColor(), bkMode()});
   }
   SIZE MeasureText(const std::string& text) override { return ModelTextExtent(font()->logFont, text); }
-  void DrawIconAt(int, int, HICON) override {}
+  void DrawIconAt(int x, int y, HICON icon) override { m_desktop->drawnIcons.push_back({window(), x, y, icon}); }
 
  private:
-  std::vector<ScriptedDesktop::DrawnText>* m_log;
+  ScriptedDesktop* m_desktop;
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ void ScriptedDesktop::RunModal(HWND dialog) {
   }
 }
 
-DeviceContext* ScriptedDesktop::PaintContext(HWND window) { return new RecordingContext(window, &drawn); }
+DeviceContext* ScriptedDesktop::PaintContext(HWND window) { return new RecordingContext(window, this); }
 
 std::vector<ScriptedDesktop::DrawnText> ScriptedDesktop::Paint(HWND window) {
   size_t first = drawn.size();

@@ -60,4 +60,11 @@ class ScriptedDesktop : public Desktop {
   std::vector<HWND> modalDialogs;
   int unscriptedModals = 0;
   std::vector<DrawnText> drawn;
+  struct DrawnIcon {
+    HWND window;
+    int x;
+    int y;
+    HICON icon;
+  };
+  std::vector<DrawnIcon> drawnIcons;
 };
