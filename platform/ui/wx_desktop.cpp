@@ -9,6 +9,10 @@
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/statbox.h>
+#include <wx/uilocale.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <clocale>
 #include <deque>
@@ -184,16 +188,24 @@ class WxDesktop : public DisplayDesktop {
   void RunModal(HWND dialog) override {
     DialogView* view = new DialogView(dialog);
     m_views.push_back(view);
+    // A nested dialog goes above the one that opened it, window manager
+    // or not.
+    view->CallAfter([view]() { view->Raise(); });
+    std::unique_ptr<wxTimer> timer;
     if (!m_shownScripts.empty()) {
       std::function<void(HWND)> script = m_shownScripts.front();
       m_shownScripts.pop_front();
-      // Once shown and drawn: the first idle moments after the show.
-      view->CallAfter([this, dialog, script]() {
-        ProcessEvents(300);
+      // Once shown and drawn. A timer rather than an idle call: the toolkit
+      // does not draw a dialog that is opened from inside an idle call.
+      timer = std::make_unique<wxTimer>(view);
+      view->Bind(wxEVT_TIMER, [this, dialog, script](wxTimerEvent&) {
+        ProcessEvents(200);
         if (IsWindow(dialog) && !dialog->modalEnded) script(dialog);
-      });
+      }, timer->GetId());
+      timer->StartOnce(200);
     }
     view->ShowModal();
+    if (timer) timer->Stop();
     m_views.pop_back();
     dialog->view = nullptr;
     view->Destroy();
@@ -299,28 +311,32 @@ class WxDesktop : public DisplayDesktop {
   bool CaptureWindow(HWND window, ShownImage* image) override {
     if (!IsWindow(window) || !window->view) return false;
     auto* peer = static_cast<wxWindow*>(window->view);
+    wxGetTopLevelParent(peer)->Raise();
     peer->Refresh();
     peer->Update();
     ProcessEvents(100);
     wxSize size = peer->GetClientSize();
     wxPoint origin = peer->ClientToScreen(wxPoint(0, 0));
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-      wxMemoryDC memory(bitmap);
-      wxScreenDC screen;
-      if (!memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y)) return false;
+    // Straight from the X server: the toolkit's screen context gives stale
+    // contents for windows mapped after the first.
+    ::Display* x = XOpenDisplay(nullptr);
+    if (!x) return false;
+    XImage* shot = XGetImage(x, DefaultRootWindow(x), origin.x, origin.y, static_cast<unsigned>(size.x),
+                             static_cast<unsigned>(size.y), AllPlanes, ZPixmap);
+    if (!shot) {
+      XCloseDisplay(x);
+      return false;
     }
-    wxImage shot = bitmap.ConvertToImage();
-    image->width = shot.GetWidth();
-    image->height = shot.GetHeight();
-    image->pixels.resize(static_cast<size_t>(image->width * image->height));
-    for (int y = 0; y < image->height; ++y) {
-      for (int x = 0; x < image->width; ++x) {
-        image->pixels[static_cast<size_t>(y * image->width + x)] =
-            (static_cast<uint32_t>(shot.GetRed(x, y)) << 16) | (static_cast<uint32_t>(shot.GetGreen(x, y)) << 8) |
-            shot.GetBlue(x, y);
+    image->width = size.x;
+    image->height = size.y;
+    image->pixels.resize(static_cast<size_t>(size.x * size.y));
+    for (int y = 0; y < size.y; ++y) {
+      for (int px = 0; px < size.x; ++px) {
+        image->pixels[static_cast<size_t>(y * size.x + px)] = static_cast<uint32_t>(XGetPixel(shot, px, y) & 0xFFFFFF);
       }
     }
+    XDestroyImage(shot);
+    XCloseDisplay(x);
     return true;
   }
 
@@ -559,8 +575,9 @@ std::unique_ptr<DisplayDesktop> CreateWxDesktop(int argc, char** argv, std::stri
     if (error) *error = "cannot open the display (is DISPLAY set?)";
     return nullptr;
   }
-  // The toolkit takes the locale from the environment; numbers that the
-  // program writes must not follow it.
+  // Dates and texts of the controls follow the person's locale; numbers
+  // that the program writes must not, so the numeric locale stays "C".
+  wxUILocale::UseDefault();
   std::setlocale(LC_NUMERIC, "C");
   if (!wxTheApp->CallOnInit()) {
     wxEntryCleanup();

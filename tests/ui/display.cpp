@@ -3,13 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-DisplayDesktop* Display() {
+DisplayDesktop* TestDesktop() {
   static std::unique_ptr<DisplayDesktop> desktop;
   static bool tried = false;
   if (!tried) {
     tried = true;
     const char* display = std::getenv("DISPLAY");
     if (display && *display) {
+      // The shop's machines run in Russian: the toolkit takes the locale
+      // from the environment, dates and all.
+      setenv("LC_ALL", "ru_RU.UTF-8", 1);
       static char name[] = "brevan-gui-tests";
       static char* argv[] = {name, nullptr};
       std::string error;

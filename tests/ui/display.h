@@ -4,7 +4,7 @@
 
 #include "platform/ui/wx_desktop.h"
 
-DisplayDesktop* Display();
+DisplayDesktop* TestDesktop();
 // BREVAN_REQUIRE_ALL=1: a missing component fails the test instead of
 // skipping it.
 bool RequireAll();

@@ -4,7 +4,15 @@
 // dialogs are written to $BREVAN_SCREENSHOT_DIR (default: the build folder).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +22,9 @@
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "tests/fixtures/temp_folder.h"
 #include "tests/ui/display.h"
+#include "tests/ui/x_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +55,7 @@ std::string ScreenshotDir() {
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    desktop = Display();
+    desktop = TestDesktop();
     if (!desktop) {
       if (RequireAll()) FAIL() << "no display: run under xvfb-run";
       GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
@@ -164,6 +174,12 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
     EXPECT_EQ(web.rect.top, MulDiv(54, base.cy, 8));
     ShownImage image;
     ASSERT_TRUE(desktop->CaptureWindow(about, &image));
+    // The icon: the header row of its sheet is green.
+    int green = 0;
+    for (int y = 0; y < 40 && y < image.height; ++y) {
+      for (int x = 0; x < 60 && x < image.width; ++x) green += image.pixels[static_cast<size_t>(y * image.width + x)] == 0x2E8B57u;
+    }
+    EXPECT_GT(green, 50) << "the application icon is drawn";
     EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/about-box.png"));
     DeliverButtonClick(GetDlgItem(about, IDOK));
   });
@@ -177,6 +193,51 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
   std::string ini = (folder / "export1c.ini").string();
   EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, ini.c_str())), from);
   EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date stop", -1, ini.c_str())), to);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
+  DisplayDesktop* desktop = TestDesktop();
+  if (!desktop) {
+    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
+    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", 1234.5);
+  EXPECT_STREQ(text, "1234.50");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
+  if (!TestDesktop()) {
+    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
+    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+  }
+  TempFolder folder;
+  std::string shop = folder.Path("shop");
+  ASSERT_EQ(std::system(("'" BREVAN_MAKE_SAMPLE_SHOP "' '" + shop + "' 2>/dev/null").c_str()), 0);
+  std::ofstream(shop + "/kesto.exe").put('x');
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(BREVAN_EXECUTABLE, "brevan", "--folder", shop.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int seen = 0;
+  for (int i = 0; i < 100 && seen <= 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seen = CountTopLevelWindowsTitled("Люмора: Бреван", pid);
+  }
+  int status = 0;
+  bool stillRunning = waitpid(pid, &status, WNOHANG) == 0;
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(seen, 1) << "the main dialog is on the display";
+  EXPECT_TRUE(stillRunning) << "the program waits in its dialog";
+  EXPECT_FALSE(folder.Exists("shop/export1c.ini")) << "nothing stored without Закрыть";
 }
 
 }  // namespace
