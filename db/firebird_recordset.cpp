@@ -1,0 +1,668 @@
+#include "db/firebird_recordset.h"
+
+#include <ibase.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "db/firebird_database.h"
+#include "platform/win32/codepage.h"
+#include "support/utf8.h"
+
+namespace {
+const int kDialect = 1;
+const int kBlobPiece = 1024;
+
+XSQLDA* Area(void* area) { return static_cast<XSQLDA*>(area); }
+
+int BaseType(const XSQLVAR& var) { return var.sqltype & ~1; }
+bool IsNullable(const XSQLVAR& var) { return (var.sqltype & 1) != 0; }
+
+// An area for exactly `count` variables, every pointer in it null.
+XSQLDA* NewArea(int count) {
+  XSQLDA* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(count > 0 ? count : 1)));
+  area->version = SQLDA_VERSION1;
+  area->sqln = static_cast<ISC_SHORT>(count);
+  return area;
+}
+
+void FreeArea(void*& pointer) {
+  XSQLDA* area = Area(pointer);
+  if (!area) return;
+  const int count = area->sqld < area->sqln ? area->sqld : area->sqln;
+  for (int i = 0; i < count; ++i) {
+    std::free(area->sqlvar[i].sqldata);
+    std::free(area->sqlvar[i].sqlind);
+  }
+  std::free(area);
+  pointer = nullptr;
+}
+
+// Result columns are fetched as fixed-length text (VARCHAR included) and
+// INTEGER without an indicator; those and CHAR get two zero bytes behind the
+// value so that the text is always terminated.
+void FurnishColumn(XSQLVAR& var) {
+  int length = var.sqllen;
+  switch (BaseType(var)) {
+    case SQL_VARYING:
+      var.sqltype = SQL_TEXT;
+      length = var.sqllen + 2;
+      break;
+    case SQL_TEXT:
+      length = var.sqllen + 2;
+      break;
+    case SQL_LONG:
+      var.sqltype = SQL_LONG;
+      length = 4;
+      break;
+    case SQL_BLOB:
+      var.sqllen = sizeof(ISC_QUAD);
+      length = sizeof(ISC_QUAD);
+      break;
+    default:
+      break;
+  }
+  var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+  if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+}
+
+// Text parameters get their buffer from BindString; the others a zeroed one.
+void FurnishParam(XSQLVAR& var) {
+  int length = var.sqllen;
+  bool buffer = true;
+  switch (BaseType(var)) {
+    case SQL_VARYING:
+      var.sqltype = SQL_TEXT;
+      buffer = false;
+      break;
+    case SQL_TEXT:
+      buffer = false;
+      break;
+    case SQL_LONG:
+      var.sqltype = SQL_LONG;
+      length = 4;
+      break;
+    case SQL_BLOB:
+      var.sqllen = sizeof(ISC_QUAD);
+      length = sizeof(ISC_QUAD);
+      break;
+    default:
+      break;
+  }
+  if (buffer) var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+  if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+}
+
+// Gives a parameter a fresh buffer of a numeric type of our own, scale 0, so
+// that the server converts the value to the parameter's declared type; the
+// nullable bit and its indicator stay.
+void ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
+  if (var.sqlind) *var.sqlind = 0;
+  std::free(var.sqldata);
+  var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length)));
+  var.sqltype = static_cast<ISC_SHORT>(type | (var.sqltype & 1));
+  var.sqllen = static_cast<ISC_SHORT>(length);
+  var.sqlscale = 0;
+  var.sqlsubtype = 0;
+}
+
+CString NameOf(const ISC_SCHAR* name, ISC_SHORT length) {
+  int bytes = length < 0 ? 0 : (length > 32 ? 32 : length);
+  return CString(name, static_cast<int>(strnlen(name, static_cast<size_t>(bytes))));
+}
+
+// Folds the case of Latin and Cyrillic letters, the alphabets of the names
+// a shop database holds.
+char16_t FoldCase(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);
+  return c;
+}
+
+std::u16string FoldedWide(const char* text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 0) return std::u16string();
+  std::vector<WCHAR> wide(static_cast<size_t>(length));
+  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+  std::u16string folded;
+  for (int i = 0; i + 1 < length; ++i) folded += FoldCase(wide[static_cast<size_t>(i)]);
+  return folded;
+}
+
+// Comparison ignoring case letter by letter, also for multi-byte letters.
+bool SameNameIgnoringCase(const char* a, const char* b) { return FoldedWide(a) == FoldedWide(b); }
+
+int TruncateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT_MAX;
+  if (value <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int64_t TruncateToInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+double FloatValue(const XSQLVAR& var) {
+  if (var.sqllen == sizeof(double)) {
+    double value;
+    std::memcpy(&value, var.sqldata, sizeof value);
+    return value;
+  }
+  float value;
+  std::memcpy(&value, var.sqldata, sizeof value);
+  return value;
+}
+
+template <typename T>
+T Read(const XSQLVAR& var) {
+  T value;
+  std::memcpy(&value, var.sqldata, sizeof value);
+  return value;
+}
+
+bool IsFloatType(int type) { return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT; }
+}  // namespace
+
+CFireBirdRecordset::CFireBirdRecordset(CFireBirdDatabase* database) : m_pDatabase(database) {}
+
+CFireBirdRecordset::~CFireBirdRecordset() { Close(); }
+
+// ---- statement life cycle (called by the database) ----
+
+BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
+  ISC_STATUS_ARRAY status;
+  if (isc_dsql_allocate_statement(status, &m_pDatabase->m_hAttachment, &m_hStatement)) {
+    error = m_pDatabase->GetStatusText(status);
+    m_hStatement = 0;
+    return FALSE;
+  }
+  if (m_pDatabase->m_hTransaction == 0) {
+    if (!m_pDatabase->StartTransaction(nullptr, 0, error)) return FALSE;
+  } else {
+    m_bOwnsTransaction = FALSE;
+  }
+
+  m_pResultArea = NewArea(1);
+  if (isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect,
+                       Area(m_pResultArea))) {
+    error = m_pDatabase->GetStatusText(status);
+    return FALSE;
+  }
+  if (Area(m_pResultArea)->sqld > Area(m_pResultArea)->sqln) {
+    const int count = Area(m_pResultArea)->sqld;
+    std::free(m_pResultArea);
+    m_pResultArea = NewArea(count);
+    if (isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea))) {
+      error = m_pDatabase->GetStatusText(status);
+      return FALSE;
+    }
+  }
+  for (int i = 0; i < Area(m_pResultArea)->sqld; ++i) FurnishColumn(Area(m_pResultArea)->sqlvar[i]);
+
+  m_pParamArea = NewArea(1);
+  if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
+    error = m_pDatabase->GetStatusText(status);
+    return FALSE;
+  }
+  const int params = Area(m_pParamArea)->sqld;
+  if (params != 1) {
+    std::free(m_pParamArea);
+    m_pParamArea = nullptr;
+    if (params > 1) {
+      m_pParamArea = NewArea(params);
+      if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
+        error = m_pDatabase->GetStatusText(status);
+        return FALSE;
+      }
+    }
+  }
+  for (int i = 0; i < ParamCount(); ++i) FurnishParam(Area(m_pParamArea)->sqlvar[i]);
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::Execute(CString& error) {
+  for (int i = 0; i < ParamCount(); ++i) {
+    if (!Area(m_pParamArea)->sqlvar[i].sqldata) {
+      error.Format("No value has been bound to parameter %d", i);
+      return FALSE;
+    }
+  }
+  ISC_STATUS_ARRAY status;
+  if (isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1,
+                       Area(m_pParamArea))) {
+    error = m_pDatabase->GetStatusText(status);
+    return FALSE;
+  }
+  m_bExecuted = TRUE;
+  m_bRowCurrent = FALSE;
+  m_bAfterLast = FALSE;
+  m_bFetchFailed = FALSE;
+  m_strFetchError.Empty();
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::Reset(CString& error) {
+  if (!m_bExecuted) return TRUE;
+  // Only a statement with result columns has a cursor to close: closing
+  // none (a prepared INSERT run again) is refused by the server.
+  ISC_STATUS_ARRAY status;
+  if (Area(m_pResultArea)->sqld > 0 && isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
+    error = m_pDatabase->GetStatusText(status);
+    return FALSE;
+  }
+  m_bExecuted = FALSE;
+  m_bRowCurrent = FALSE;
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::Fetch() {
+  m_bRowCurrent = FALSE;
+  if (!IsOpen() || m_bAfterLast) return FALSE;
+  ISC_STATUS_ARRAY status;
+  ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea));
+  if (result == 0) {
+    m_bRowCurrent = TRUE;
+    return TRUE;
+  }
+  m_bAfterLast = TRUE;
+  if (result != 100) {
+    m_bFetchFailed = TRUE;
+    m_strFetchError = m_pDatabase->GetStatusText(status);
+  }
+  return FALSE;
+}
+
+BOOL CFireBirdRecordset::GetFetchError(CString& error) {
+  if (!m_bFetchFailed) return FALSE;
+  error = m_strFetchError;
+  return TRUE;
+}
+
+void CFireBirdRecordset::Close() {
+  BOOL hadStatement = FALSE;
+  if (m_hStatement != 0) {
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &m_hStatement, DSQL_drop);
+    m_hStatement = 0;
+    hadStatement = TRUE;
+  }
+  FreeArea(m_pResultArea);
+  FreeArea(m_pParamArea);
+  if (m_bOwnsTransaction && hadStatement) {
+    CString ignored;
+    m_pDatabase->CommitTransaction(ignored);
+  }
+  m_bOwnsTransaction = TRUE;
+  m_bExecuted = FALSE;
+  m_bRowCurrent = FALSE;
+  m_bAfterLast = FALSE;
+}
+
+BOOL CFireBirdRecordset::IsOpen() { return m_hStatement != 0 && m_bExecuted; }
+
+// ---- parameters ----
+
+int CFireBirdRecordset::ParamCount() { return m_pParamArea ? Area(m_pParamArea)->sqld : 0; }
+
+BOOL CFireBirdRecordset::CheckParam(int position, CString& error) {
+  if (!m_pParamArea) {
+    error = "The query was not prepared or does not require any parameters";
+    return FALSE;
+  }
+  if (position < 0 || position >= ParamCount()) {
+    error.Format("Parameter index must be between 0 and %d", ParamCount() - 1);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::ParamName(int position, CString& name, CString& error) {
+  if (position < 0 || position >= ParamCount()) {
+    error = "Not found";
+    return FALSE;
+  }
+  const XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  name = NameOf(var.sqlname, var.sqlname_length);
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::ParamIndex(const char* name, int* position, CString& error) {
+  if (!name || !*name) {
+    error = "Cannot find the index of the unnamed parameter when searching by name";
+    return FALSE;
+  }
+  for (int i = 0; i < ParamCount(); ++i) {
+    const XSQLVAR& var = Area(m_pParamArea)->sqlvar[i];
+    if (SameNameIgnoringCase(name, NameOf(var.sqlname, var.sqlname_length))) {
+      *position = i;
+      return TRUE;
+    }
+  }
+  error = "Not found";
+  return FALSE;
+}
+
+BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
+  if (!CheckParam(position, error)) return FALSE;
+  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  // Any other type would be written past its buffer (a SMALLINT) or be
+  // misread (a double): give it an INTEGER of its own.
+  if (BaseType(var) != SQL_LONG || !var.sqldata) ReplaceParamBuffer(var, SQL_LONG, 4);
+  const int32_t stored = value;
+  std::memcpy(var.sqldata, &stored, sizeof stored);
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) {
+  if (value >= INT32_MIN && value <= INT32_MAX) return BindInt(position, static_cast<int>(value), error);
+  if (!CheckParam(position, error)) return FALSE;
+  // A value beyond 32 bits travels whole; the server converts it or refuses
+  // it with an overflow when it runs the statement.
+  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  ReplaceParamBuffer(var, SQL_INT64, 8);
+  std::memcpy(var.sqldata, &value, sizeof value);
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::BindDouble(int position, double value, CString& error) {
+  if (!CheckParam(position, error)) return FALSE;
+  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  if (BaseType(var) != SQL_DOUBLE || !var.sqldata) ReplaceParamBuffer(var, SQL_DOUBLE, 8);
+  std::memcpy(var.sqldata, &value, sizeof value);
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::BindString(int position, const char* text, CString& error) {
+  if (!CheckParam(position, error)) return FALSE;
+  int size = 0;
+  // No text at all binds NULL (the indicator says so; the byte is unused).
+  char* utf8 = AnsiToUtf8(text ? text : "", &size);
+  // The terminating zero byte is not sent: it would become part of the value.
+  const int length = size - 1;
+  if (length > SHRT_MAX) {
+    delete[] utf8;
+    error.Format("The text for parameter %d is too long (%d bytes, at most %d)", position, length, SHRT_MAX);
+    return FALSE;
+  }
+  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  const bool wasText = BaseType(var) == SQL_TEXT || BaseType(var) == SQL_VARYING;
+  std::free(var.sqldata);
+  var.sqldata = static_cast<ISC_SCHAR*>(std::malloc(static_cast<size_t>(size)));
+  std::memcpy(var.sqldata, utf8, static_cast<size_t>(size));
+  delete[] utf8;
+  var.sqllen = static_cast<ISC_SHORT>(length);
+  var.sqltype = SQL_TEXT + 1;
+  var.sqlscale = 0;
+  // A number parameter's subtype is no character set: send plain bytes.
+  if (!wasText) var.sqlsubtype = 0;
+  if (!var.sqlind) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+  *var.sqlind = text ? 0 : -1;
+  return TRUE;
+}
+
+// ---- columns and values ----
+
+void* CFireBirdRecordset::ColumnAt(int column) {
+  if (!IsOpen() || !m_pResultArea) return nullptr;
+  XSQLDA* area = Area(m_pResultArea);
+  if (column < 0 || column >= area->sqld) return nullptr;
+  return &area->sqlvar[column];
+}
+
+void* CFireBirdRecordset::ColumnNamed(const char* columnName) {
+  if (!columnName || !IsOpen() || !m_pResultArea) return nullptr;
+  XSQLDA* area = Area(m_pResultArea);
+  for (int i = 0; i < area->sqld; ++i) {
+    XSQLVAR& var = area->sqlvar[i];
+    if (NameOf(var.sqlname, var.sqlname_length).CompareNoCase(columnName) == 0 ||
+        NameOf(var.aliasname, var.aliasname_length).CompareNoCase(columnName) == 0)
+      return &var;
+  }
+  return nullptr;
+}
+
+namespace {
+// The value of a fetched column, or null for a NULL value: the client leaves
+// the buffer of a NULL value as the previous row left it.
+const XSQLVAR* Value(void* descriptor, BOOL rowCurrent) {
+  const XSQLVAR* var = static_cast<const XSQLVAR*>(descriptor);
+  if (!var || !rowCurrent) return nullptr;
+  if (var->sqlind && *var->sqlind == -1) return nullptr;
+  return var;
+}
+
+long long LeadingInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
+}  // namespace
+
+void* CFireBirdRecordset::ValueAt(int column) {
+  return const_cast<XSQLVAR*>(Value(ColumnAt(column), m_bRowCurrent));
+}
+
+BOOL CFireBirdRecordset::ReadBlob(void* descriptor, char** data, int* size) {
+  if (size) *size = 0;
+  const XSQLVAR* var = Value(descriptor, m_bRowCurrent);
+  // Only a BLOB column holds a BLOB id in its 8-byte buffer.
+  if (!var || BaseType(*var) != SQL_BLOB || !data) return FALSE;
+
+  ISC_STATUS_ARRAY status;
+  isc_blob_handle blob = 0;
+  ISC_QUAD id = Read<ISC_QUAD>(*var);
+  if (isc_open_blob2(status, &m_pDatabase->m_hAttachment, &m_pDatabase->m_hTransaction, &blob, &id, 0, nullptr))
+    return FALSE;
+
+  char piece[kBlobPiece];
+  char* buffer = *data;
+  int total = 0;
+  bool failed = false;
+  for (;;) {
+    unsigned short length = 0;
+    ISC_STATUS result = isc_get_segment(status, &blob, &length, sizeof piece, piece);
+    if (result != 0 && result != isc_segment) {
+      failed = result != isc_segstr_eof;
+      break;
+    }
+    // An empty BLOB answers with a read of no bytes: nothing to append, and
+    // no buffer that the caller would not get back.
+    if (length == 0) continue;
+    char* grown = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(total) + length + 1));
+    if (!grown) {
+      failed = true;
+      break;
+    }
+    buffer = grown;
+    std::memcpy(buffer + total, piece, length);
+    total += length;
+    buffer[total] = '\0';
+  }
+  isc_close_blob(status, &blob);
+
+  if (failed) {
+    // Part of a BLOB is not its value. The caller's buffer (grown, perhaps
+    // moved) stays the caller's; one of our own is released.
+    if (*data) *data = buffer;
+    else std::free(buffer);
+    return FALSE;
+  }
+  if (total > 0) {
+    *data = buffer;
+    if (size) *size = total + 1;
+  }
+  return TRUE;
+}
+
+BOOL CFireBirdRecordset::GetBlob(int column, char** data, int* size) { return ReadBlob(ColumnAt(column), data, size); }
+
+BOOL CFireBirdRecordset::GetBlob(const char* columnName, char** data, int* size) {
+  return ReadBlob(ColumnNamed(columnName), data, size);
+}
+
+BOOL CFireBirdRecordset::IsNull(int column) {
+  const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));
+  if (!m_bRowCurrent || !var) return TRUE;
+  return var->sqltype == SQL_NULL;
+}
+
+namespace {
+// The readings of one value by its stored type code.
+CString TextOf(const XSQLVAR* var, CFireBirdRecordset* recordset, int column) {
+  if (!var) return CString();
+  CString text;
+  switch (var->sqltype) {
+    case SQL_TEXT:
+    case SQL_TEXT + 1:
+      text = CString(var->sqldata);
+      text.TrimRight();
+      return text;
+    case SQL_DOUBLE:
+    case SQL_DOUBLE + 1:
+    case SQL_FLOAT:
+    case SQL_FLOAT + 1:
+    case SQL_D_FLOAT:
+      text.Format("%f", FloatValue(*var));
+      return text;
+    case SQL_LONG:
+      text.Format("%d", Read<int32_t>(*var));
+      return text;
+    case SQL_SHORT:
+    case SQL_SHORT + 1:
+      text.Format("%d", Read<int16_t>(*var));
+      return text;
+    case SQL_BLOB:
+    case SQL_BLOB + 1: {
+      char* data = nullptr;
+      int size = 0;
+      if (recordset->GetBlob(column, &data, &size) && data) text = CString(data);
+      std::free(data);
+      return text;
+    }
+    default:  // INT64, dates and times, arrays, NULL
+      return text;
+  }
+}
+
+int64_t Int64Of(const XSQLVAR* var) {
+  if (!var) return 0;
+  switch (var->sqltype) {
+    case SQL_TEXT:
+    case SQL_TEXT + 1:
+      return LeadingInteger(var->sqldata);
+    case SQL_DOUBLE:
+    case SQL_DOUBLE + 1:
+    case SQL_FLOAT:
+    case SQL_FLOAT + 1:
+    case SQL_D_FLOAT:
+      return TruncateToInt64(FloatValue(*var));
+    case SQL_LONG:
+      return Read<int32_t>(*var);
+    case SQL_SHORT:
+    case SQL_SHORT + 1:
+      return Read<int16_t>(*var);
+    case SQL_INT64:
+    case SQL_INT64 + 1:
+      return Read<int64_t>(*var);
+    default:
+      return 0;
+  }
+}
+
+int IntOf(const XSQLVAR* var) {
+  if (var && IsFloatType(BaseType(*var))) return TruncateToInt(FloatValue(*var));
+  // Text and INT64 give their low 32 bits, as a C conversion does.
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(Int64Of(var))));
+}
+
+double DoubleOf(const XSQLVAR* var) {
+  if (!var) return 0.0;
+  switch (var->sqltype) {
+    case SQL_TEXT:
+    case SQL_TEXT + 1:
+      return std::strtod(var->sqldata, nullptr);
+    case SQL_DOUBLE:
+    case SQL_DOUBLE + 1:
+    case SQL_FLOAT:
+    case SQL_FLOAT + 1:
+    case SQL_D_FLOAT:
+      return FloatValue(*var);
+    case SQL_LONG:
+      return Read<int32_t>(*var);
+    case SQL_SHORT:
+    case SQL_SHORT + 1:
+      return Read<int16_t>(*var);
+    default:  // INT64 reads as 0.0, dates and times too
+      return 0.0;
+  }
+}
+}  // namespace
+
+CString CFireBirdRecordset::GetString(int column) {
+  return TextOf(static_cast<XSQLVAR*>(ValueAt(column)), this, column);
+}
+
+CString CFireBirdRecordset::GetString(const char* columnName) {
+  XSQLVAR* var = static_cast<XSQLVAR*>(ColumnNamed(columnName));
+  if (!var) return CString();
+  return GetString(static_cast<int>(var - Area(m_pResultArea)->sqlvar));
+}
+
+int CFireBirdRecordset::GetInt(int column) { return IntOf(static_cast<XSQLVAR*>(ValueAt(column))); }
+
+int CFireBirdRecordset::GetInt(const char* columnName) {
+  return IntOf(Value(ColumnNamed(columnName), m_bRowCurrent));
+}
+
+int64_t CFireBirdRecordset::GetInt64(int column) { return Int64Of(static_cast<XSQLVAR*>(ValueAt(column))); }
+
+int64_t CFireBirdRecordset::GetInt64(const char* columnName) {
+  return Int64Of(Value(ColumnNamed(columnName), m_bRowCurrent));
+}
+
+double CFireBirdRecordset::GetDouble(int column) { return DoubleOf(static_cast<XSQLVAR*>(ValueAt(column))); }
+
+double CFireBirdRecordset::GetDouble(const char* columnName) {
+  return DoubleOf(Value(ColumnNamed(columnName), m_bRowCurrent));
+}
+
+short CFireBirdRecordset::GetColumnSqlType(int column) {
+  const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));
+  return var ? var->sqltype : 0;
+}
+
+BOOL CFireBirdRecordset::IsInteger(int column) {
+  const short type = GetColumnSqlType(column);
+  return type == SQL_SHORT || type == SQL_LONG;
+}
+
+BOOL CFireBirdRecordset::IsFloat(int column) {
+  const short type = GetColumnSqlType(column);
+  return type == SQL_DOUBLE + 1 || type == SQL_FLOAT + 1 || type == SQL_FLOAT || type == SQL_DOUBLE ||
+         type == SQL_D_FLOAT;
+}
+
+BOOL CFireBirdRecordset::IsText(int column) {
+  const short type = GetColumnSqlType(column);
+  return type == SQL_TEXT || type == SQL_BLOB + 1 || type == SQL_TEXT + 1;
+}
+
+int CFireBirdRecordset::GetColumnCount() { return IsOpen() && m_pResultArea ? Area(m_pResultArea)->sqld : 0; }
+
+CString CFireBirdRecordset::GetColumnName(int column) {
+  const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));
+  return var ? NameOf(var->aliasname, var->aliasname_length) : CString();
+}
+
+int CFireBirdRecordset::GetColumnIndex(const char* columnName) {
+  if (!columnName || !IsOpen()) return -1;
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    if (GetColumnName(column).CompareNoCase(columnName) == 0) return column;
+  }
+  return -1;
+}

@@ -1,0 +1,359 @@
+#include "excel/excel.h"
+
+#include <cstring>
+#include <string>
+
+#include "excel/exec_excel_command.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/files.h"
+#include "platform/win32/lasterror.h"
+
+namespace {
+
+// A new BSTR of an 8-bit text in the ANSI code page; freed by the caller.
+// Pure ASCII reads the same in every code page the conversion may choose,
+// so it is copied unit by unit; other texts are decoded once into a scratch
+// buffer of this thread.
+BSTR AllocAnsiBstr(const char* text) {
+  size_t length = std::strlen(text);
+  size_t i = 0;
+  while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == length) {
+    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (bstr)
+      for (size_t k = 0; k < length; ++k) bstr[k] = static_cast<OLECHAR>(text[k]);
+    return bstr;
+  }
+  // One UTF-16 unit per byte at most.
+  thread_local std::u16string scratch;
+  scratch.resize(length);
+  int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
+  return SysAllocStringLen(scratch.data(), static_cast<UINT>(size > 0 ? size : 0));
+}
+
+VARIANT LongArg(LONG value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = value;
+  return v;
+}
+
+VARIANT TextArg(BSTR text) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = text;
+  return v;
+}
+
+// The object of a call's result, whose reference the caller takes over; a
+// result that holds no object is cleared and gives null.
+IDispatch* TakeObject(VARIANT& result) {
+  if (result.vt == VT_DISPATCH) return result.pdispVal;
+  VariantClear(&result);
+  return nullptr;
+}
+
+void ReleaseObject(IDispatch*& object) {
+  if (object) {
+    object->Release();
+    object = nullptr;
+  }
+}
+
+// Gets an object property: DISPATCH_PROPERTYGET, no arguments.
+BOOL GetObject(IDispatch* object, LPCOLESTR name, IDispatch** value, CString& error) {
+  VARIANT result;
+  VariantInit(&result);
+  if (!ExecExcelCommand(DISPATCH_PROPERTYGET, &result, object, name, error, 0)) return FALSE;
+  *value = TakeObject(result);
+  return TRUE;
+}
+
+}  // namespace
+
+CExcel::CExcel()
+    : m_pActiveSheet(nullptr),
+      m_pWorksheets(nullptr),
+      m_pWorkbook(nullptr),
+      m_pWorkbooks(nullptr),
+      m_pApplication(nullptr) {}
+
+CExcel::~CExcel() {
+  CString error;
+  CloseWorkbook(error);
+  QuitExcel(error);
+  // A server that refused "Close" or "Quit" still gets its references back,
+  // so that no object of it outlives this one.
+  if (m_pApplication) {
+    ReleaseObject(m_pActiveSheet);
+    ReleaseObject(m_pWorksheets);
+    ReleaseObject(m_pWorkbook);
+    ReleaseObject(m_pWorkbooks);
+    ReleaseObject(m_pApplication);
+    CoUninitialize();
+  }
+}
+
+BOOL CExcel::StartExcel(CString& error) {
+  if (m_pApplication) return TRUE;
+  CoInitialize(nullptr);
+
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgID(u"Excel.Application", &clsid))) {
+    error = "Вызов функции CLSIDFromProgID() не удался";
+    return FALSE;
+  }
+  void* application = nullptr;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, &application)) ||
+      !application) {
+    error = "Программа Excel не установлена на этом компьютере или не зарегистрирована (COM, OLE) как полагается";
+    return FALSE;
+  }
+  m_pApplication = static_cast<IDispatch*>(application);
+
+  CString callError;
+  if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"Visible", callError, 1, LongArg(0))) {
+    error = "Не удалось установить свойство Visible для MS Excel: " + callError;
+    return FALSE;
+  }
+  if (!GetObject(m_pApplication, u"Workbooks", &m_pWorkbooks, callError)) {
+    error = "Не удалось получить ссылку на коллекцию Workbooks: " + callError;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CExcel::NewWorkbook(CString& error) {
+  CString callError;
+  if (m_pActiveSheet && !CloseWorkbook(callError)) {
+    error = "Failed to close already opened workbook: " + callError;
+    return FALSE;
+  }
+
+  VARIANT result;
+  VariantInit(&result);
+  if (!ExecExcelCommand(DISPATCH_METHOD, &result, m_pWorkbooks, u"Add", callError, 0)) {
+    error = "Failed to create a new Excel workbook: " + callError;
+    return FALSE;
+  }
+  m_pWorkbook = TakeObject(result);
+
+  // A failure from here on gives the references back at once: no workbook
+  // counts as open, and Quit closes the one the server made.
+  if (!GetObject(m_pWorkbook, u"Worksheets", &m_pWorksheets, callError)) {
+    error = "Не удалось получить ссылку на коллекцию рабочих листов Excel: " + callError;
+    ReleaseObject(m_pWorkbook);
+    return FALSE;
+  }
+  // The application's active sheet: the workbook just added is the active one.
+  if (!GetObject(m_pApplication, u"ActiveSheet", &m_pActiveSheet, callError)) {
+    error = "Не удалось получить ссылку на активный рабочий лист Excel: " + callError;
+    ReleaseObject(m_pWorksheets);
+    ReleaseObject(m_pWorkbook);
+    return FALSE;
+  }
+  if (!m_pActiveSheet) {
+    ReleaseObject(m_pWorksheets);
+    ReleaseObject(m_pWorkbook);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CExcel::CloseWorkbook(CString& error) {
+  if (!m_pActiveSheet) return TRUE;
+  VARIANT saveChanges;
+  VariantInit(&saveChanges);
+  saveChanges.vt = VT_BOOL;
+  saveChanges.boolVal = VARIANT_FALSE;
+  CString callError;
+  // DISPATCH_PROPERTYGET, as the workbook's Close has always been called.
+  if (!ExecExcelCommand(DISPATCH_PROPERTYGET, nullptr, m_pWorkbook, u"Close", callError, 1, saveChanges)) {
+    error = "Не удалось закрыть файл Excel: " + callError;
+    return FALSE;
+  }
+  ReleaseObject(m_pActiveSheet);
+  ReleaseObject(m_pWorksheets);
+  ReleaseObject(m_pWorkbook);
+  m_strFileName.Empty();
+  return TRUE;
+}
+
+BOOL CExcel::QuitExcel(CString& error) {
+  if (!m_pApplication) return TRUE;
+  CString callError;
+  if (!CloseWorkbook(callError)) {
+    error = callError;
+    return FALSE;
+  }
+  if (!ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pApplication, u"Quit", callError, 0)) {
+    error = "Не удалось откправить команду на закрытие Excel: " + callError;
+    return FALSE;
+  }
+  ReleaseObject(m_pWorkbooks);
+  ReleaseObject(m_pApplication);
+  CoUninitialize();
+  return TRUE;
+}
+
+CString CExcel::CellName(int column, int row) {
+  char name[16];
+  int n = 0;
+  if (column < 26) {
+    name[n++] = static_cast<char>('A' + column);
+  } else {
+    name[n++] = static_cast<char>('A' - 1 + column / 26);
+    name[n++] = static_cast<char>('A' + column % 26);
+  }
+  char digits[12];
+  int d = 0;
+  unsigned int number = static_cast<unsigned int>(row) + 1;
+  do {
+    digits[d++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (d > 0) name[n++] = digits[--d];
+  return CString(name, n);
+}
+
+CString CExcel::HeaderRowAddress(int lastColumn) { return CellName(0, 0) + ":" + CellName(lastColumn, 0); }
+
+IDispatch* CExcel::GetRange(const CString& address, CString& error) {
+  if (!m_pApplication) {
+    error = "Не запущен сервер Excel";
+    return nullptr;
+  }
+  if (!m_pActiveSheet) {
+    error = "Не открыта рабочая книга Excel";
+    return nullptr;
+  }
+  BSTR text = AllocAnsiBstr(address);
+  VARIANT result;
+  VariantInit(&result);
+  CString callError;
+  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, u"Range", callError, 1, TextArg(text));
+  SysFreeString(text);
+  if (!ok) {
+    error = "Не удалось получить ссылку на диапазон, содержащий ячейку Excel: " + callError;
+    return nullptr;
+  }
+  return TakeObject(result);
+}
+
+BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& error) {
+  CString callError;
+  IDispatch* range = GetRange(address, callError);
+  if (!range) {
+    error = "Не удалось прочитать диапазон использованных ячеек Excel: " + callError;
+    return FALSE;
+  }
+  // Only the first "=" goes: the value must never be taken for a formula.
+  const char* value = text;
+  if (*value == '=') ++value;
+  BSTR bstr = AllocAnsiBstr(value);
+  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"Value", callError, 1, TextArg(bstr));
+  SysFreeString(bstr);
+  range->Release();
+  if (!ok) {
+    error = "Не удалось записать диапазон использованных ячеек Excel: " + callError;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CExcel::SetCellText(int column, int row, const CString& text, CString& error) {
+  return SetRangeText(CellName(column, row), text, error);
+}
+
+BOOL CExcel::FormatHeaderRange(const CString& address, CString& error) {
+  CString callError;
+  IDispatch* range = GetRange(address, callError);
+  if (!range) {
+    error = "Не удалось получить ссылку на указанный диапазо ячеек Excel: " + callError;
+    return FALSE;
+  }
+  IDispatch* font = nullptr;
+  if (!GetObject(range, u"Font", &font, callError)) {
+    error = "Не удалось получить ссылку на шрифт диапазона ячеек Excel: " + callError;
+    range->Release();
+    return FALSE;
+  }
+
+  BSTR fontName = SysAllocString(u"Calibri");
+  struct {
+    LPCOLESTR name;
+    VARIANT value;
+  } const properties[] = {
+      {u"Name", TextArg(fontName)},
+      {u"Bold", LongArg(1)},
+      {u"Italic", LongArg(0)},
+      {u"Underline", LongArg(-4142)},  // no underline
+      {u"Strikethrough", LongArg(0)},
+      {u"Color", LongArg(0xC80000)},  // red in the low byte: blue 200, a dark blue
+      {u"Size", LongArg(12)},
+  };
+  BOOL ok = TRUE;
+  for (const auto& property : properties) {
+    if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, font, property.name, callError, 1, property.value)) {
+      error = "Не удалось установить свойство шрифта Excel: " + callError;
+      ok = FALSE;
+      break;
+    }
+  }
+  SysFreeString(fontName);
+  if (font) font->Release();
+  range->Release();
+  return ok;
+}
+
+BOOL CExcel::FormatHeaderRow(int lastColumn, CString& error) {
+  return FormatHeaderRange(HeaderRowAddress(lastColumn), error);
+}
+
+BOOL CExcel::SetColumnWidth(int column, int width, CString& error) {
+  CString callError;
+  IDispatch* range = GetRange(CellName(column, 0), callError);
+  if (!range) {
+    error = "Failed to retrieve a pointer to the column range object: " + callError;
+    return FALSE;
+  }
+  LONG columnWidth = static_cast<LONG>(width * 0.3175 / 72);
+  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"ColumnWidth", callError, 1, LongArg(columnWidth));
+  range->Release();
+  if (!ok) {
+    error = "Failed to specify Excel column width: " + callError;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CExcel::SaveAs(const CString& path, CString& error) {
+  if (!m_pActiveSheet) {
+    error = "Nothing to save";
+    return FALSE;
+  }
+  if (path.IsEmpty()) {
+    error = "The name of the file to save not specified";
+    return FALSE;
+  }
+  WIN32_FIND_DATAA found;
+  SetLastError(0);
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    error.Format("File \"%s\" already exists", path.GetString());
+    return FALSE;
+  }
+  BSTR bstr = AllocAnsiBstr(path);
+  CString callError;
+  BOOL ok = ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, 1, TextArg(bstr));
+  SysFreeString(bstr);
+  if (!ok) {
+    error = "Не удалось сохранить файл Excel: " + callError;
+    return FALSE;
+  }
+  m_strFileName = path;
+  return TRUE;
+}

@@ -1,0 +1,62 @@
+// CExcel: one hidden spreadsheet instance ("Excel.Application") with the
+// single workbook an export fills.
+//
+// Calling order: construct; StartExcel; NewWorkbook; the cell, font, width
+// operations and SaveAs; CloseWorkbook (also on every early exit after a
+// successful NewWorkbook); destructor, which quits the instance quietly.
+// Every operation that can fail returns FALSE and leaves its text in
+// `error`, its own prefix ahead of the text of the call below.
+//
+// Each non-null pointer holds exactly one reference; only CloseWorkbook and
+// QuitExcel release them. One thread (the user-interface thread) uses the
+// object; it initialises COM there in StartExcel.
+#pragma once
+
+#include "platform/com/com.h"
+#include "platform/win32/cstring.h"
+
+class CExcel {
+ public:
+  CExcel();
+  virtual ~CExcel();
+  CExcel(const CExcel&) = delete;
+  CExcel& operator=(const CExcel&) = delete;
+
+  // Starts the hidden instance; succeeds at once when it is started.
+  BOOL StartExcel(CString& error);
+  // Makes a new, empty workbook the current one (closing an open one first).
+  BOOL NewWorkbook(CString& error);
+  // Closes the current workbook without saving; succeeds when none is open.
+  BOOL CloseWorkbook(CString& error);
+  // Closes the workbook and shuts the instance down; succeeds when it is not
+  // started. The destructor calls it.
+  BOOL QuitExcel(CString& error);
+
+  // A1 address of a zero-based column (0 to 701) and row.
+  static CString CellName(int column, int row);
+  // "A1:" followed by the address of the last column in row 0.
+  static CString HeaderRowAddress(int lastColumn);
+
+  // The range object of an address, with one reference for the caller;
+  // null on failure.
+  IDispatch* GetRange(const CString& address, CString& error);
+  // Writes the text into every cell of the range; a leading "=" is dropped
+  // so that the value never becomes a formula.
+  BOOL SetRangeText(const CString& address, const CString& text, CString& error);
+  BOOL SetCellText(int column, int row, const CString& text, CString& error);
+  // The header font: Calibri, bold, 12 points, dark blue.
+  BOOL FormatHeaderRange(const CString& address, CString& error);
+  BOOL FormatHeaderRow(int lastColumn, CString& error);
+  // `width` in the callers' units: the column receives width * 0.3175 / 72.
+  BOOL SetColumnWidth(int column, int width, CString& error);
+  // Saves under a path where no file stands yet.
+  BOOL SaveAs(const CString& path, CString& error);
+
+ protected:
+  IDispatch* m_pActiveSheet;
+  IDispatch* m_pWorksheets;
+  IDispatch* m_pWorkbook;
+  IDispatch* m_pWorkbooks;
+  IDispatch* m_pApplication;
+  CString m_strFileName;  // the path of the last SaveAs; emptied on close
+};

@@ -1,0 +1,16 @@
+// ExecExcelCommand: one late-bound automation call, by member name.
+//
+// `flags` is DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT;
+// `result` receives the member's result (initialised by the caller with
+// VariantInit) or is null. After `argCount` come that many VARIANTs by
+// value, in the order IDispatch::Invoke takes them (last parameter first).
+// The arguments stay the caller's: nothing here clears or frees them.
+// On failure `error` receives the text of the failed step; it is left
+// untouched on success.
+#pragma once
+
+#include "platform/com/com.h"
+#include "platform/win32/cstring.h"
+
+BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error,
+                      int argCount, ...);

@@ -1,0 +1,21 @@
+// BSTR: a length-prefixed UTF-16 text that automation calls carry. The
+// pointer addresses the first character; the 32-bit byte length sits just
+// before it and a zero character follows the text, which may itself hold
+// zeros. A null BSTR reads as the empty text.
+#pragma once
+
+#include "platform/com/com_types.h"
+
+typedef OLECHAR* BSTR;
+
+// A copy of a zero-terminated text; null for a null text or no memory.
+BSTR SysAllocString(const OLECHAR* text);
+// A text of `length` characters, copied from `text` or, when it is null,
+// left uninitialised for the caller to fill (the terminator is set).
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+// Replaces *bstr with a copy of text; FALSE on no memory (*bstr kept).
+BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text);
+void SysFreeString(BSTR bstr);
+// Length in characters, without the terminator; 0 for null.
+UINT SysStringLen(BSTR bstr);
+UINT SysStringByteLen(BSTR bstr);

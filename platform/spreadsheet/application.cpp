@@ -1,0 +1,65 @@
+#include "platform/spreadsheet/application.h"
+
+#include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/workbook.h"
+#include "platform/spreadsheet/workbooks.h"
+#include "platform/spreadsheet/worksheet.h"
+
+namespace {
+const DispatchMember kMembers[] = {
+    {u"Visible", DISPID_XL_VISIBLE},
+    {u"Workbooks", DISPID_XL_WORKBOOKS},
+    {u"ActiveSheet", DISPID_XL_ACTIVESHEET},
+    {u"Quit", DISPID_XL_QUIT},
+};
+}
+
+CApplication::CApplication()
+    : CDispatchObject(kMembers, sizeof(kMembers) / sizeof(kMembers[0])), m_workbooks(new CWorkbooks()) {}
+
+CApplication::~CApplication() { m_workbooks->Release(); }
+
+HRESULT CApplication::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result) {
+  if (m_quit) return RPC_E_DISCONNECTED;
+  HRESULT hr;
+  switch (id) {
+    case DISPID_XL_VISIBLE: {
+      if (flags & DISPATCH_PROPERTYPUT) {
+        const VARIANT* value;
+        if (FAILED(hr = GetPutValue(flags, params, &value))) return hr;
+        bool visible;
+        if (FAILED(hr = ArgToBool(*value, &visible))) return hr;
+        m_visible = visible;
+        return S_OK;
+      }
+      if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
+      if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
+      if (result) {
+        result->vt = VT_BOOL;
+        result->boolVal = m_visible ? VARIANT_TRUE : VARIANT_FALSE;
+      }
+      return S_OK;
+    }
+    case DISPID_XL_WORKBOOKS:
+      if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
+      if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
+      m_workbooks->AddRef();
+      ReturnObject(result, m_workbooks);
+      return S_OK;
+    case DISPID_XL_ACTIVESHEET: {
+      if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
+      if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
+      CWorkbook* workbook = m_workbooks->ActiveWorkbook();
+      ReturnObject(result, workbook ? new CWorksheet(workbook) : nullptr);
+      return S_OK;
+    }
+    case DISPID_XL_QUIT:
+      if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
+      if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
+      m_workbooks->CloseAll();
+      m_quit = true;
+      return S_OK;
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

@@ -1,0 +1,23 @@
+// CApplication: the "Excel.Application" object. Members: "Visible" (get and
+// put), "Workbooks", "ActiveSheet" (the active sheet of the workbook added
+// last and still open, or no object), "Quit" (closes every workbook without
+// saving; the instance answers RPC_E_DISCONNECTED afterwards).
+#pragma once
+
+#include "platform/com/dispatch_object.h"
+
+class CWorkbooks;
+
+class CApplication : public CDispatchObject {
+ public:
+  CApplication();
+
+ protected:
+  ~CApplication() override;
+  HRESULT InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result) override;
+
+ private:
+  CWorkbooks* m_workbooks;  // one reference
+  bool m_visible = false;
+  bool m_quit = false;
+};

@@ -1,0 +1,60 @@
+#include "platform/spreadsheet/range.h"
+
+#include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/font.h"
+#include "platform/spreadsheet/workbook.h"
+
+namespace {
+const DispatchMember kMembers[] = {
+    {u"Value", DISPID_XL_VALUE},
+    {u"Font", DISPID_XL_FONT},
+    {u"ColumnWidth", DISPID_XL_COLUMNWIDTH},
+};
+const LONG kMaxColumnWidth = 255;
+}  // namespace
+
+CRange::CRange(CWorkbook* workbook, const CellRect& rect)
+    : CDispatchObject(kMembers, sizeof(kMembers) / sizeof(kMembers[0])), m_workbook(workbook), m_rect(rect) {
+  m_workbook->AddRef();
+}
+
+CRange::~CRange() { m_workbook->Release(); }
+
+HRESULT CRange::PutValue(const VARIANT& value) {
+  BSTR text;
+  HRESULT hr = ArgToText(value, &text);
+  if (FAILED(hr)) return hr;
+  size_t length = SysStringLen(text);
+  CSheetWriter& writer = m_workbook->Writer();
+  for (uint32_t row = m_rect.firstRow; row <= m_rect.lastRow; ++row) {
+    for (uint32_t column = m_rect.firstColumn; column <= m_rect.lastColumn; ++column) {
+      if (FAILED(hr = writer.WriteText(row, column, text, length))) return hr;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CRange::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result) {
+  HRESULT hr = m_workbook->CheckOpen();
+  if (FAILED(hr)) return hr;
+  const VARIANT* value;
+  switch (id) {
+    case DISPID_XL_VALUE:
+      if (FAILED(hr = GetPutValue(flags, params, &value))) return hr;
+      return PutValue(*value);
+    case DISPID_XL_FONT:
+      if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
+      if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
+      ReturnObject(result, new CFont(m_workbook, m_rect));
+      return S_OK;
+    case DISPID_XL_COLUMNWIDTH: {
+      if (FAILED(hr = GetPutValue(flags, params, &value))) return hr;
+      LONG width;
+      if (FAILED(hr = ArgToLong(*value, &width))) return hr;
+      if (width < 0 || width > kMaxColumnWidth) return XL_E_OBJECT_DEFINED;
+      return m_workbook->Writer().SetColumnWidth(m_rect.firstColumn, m_rect.lastColumn, width);
+    }
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}

@@ -1,0 +1,386 @@
+#include "platform/spreadsheet/sheet_writer.h"
+
+#include <clocale>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <xlsxwriter.h>
+
+#include "platform/spreadsheet/cell_value.h"
+#include "platform/win32/lasterror.h"
+
+namespace {
+
+inline bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+void AppendEscape(std::string& out, uint32_t unit) {
+  static const char kHex[] = "0123456789ABCDEF";
+  char buf[8] = {'_', 'x', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                 kHex[unit & 15], '_', 0};
+  out.append(buf, 7);
+}
+
+// UTF-16 to the UTF-8 that goes into the file. The file format spells a
+// UTF-16 unit as _xHHHH_, so a text that holds such a sequence itself gets
+// its "_" spelled _x005F_, and units that XML cannot carry (NUL, unpaired
+// surrogates, U+FFFE, U+FFFF) are written as _xHHHH_. libxlsxwriter spells
+// the other control characters the same way.
+void AppendCellText(std::string& out, const char16_t* s, size_t n) {
+  out.clear();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = s[i];
+    if (c < 0x80) {
+      if (c == 0) {
+        AppendEscape(out, 0);
+      } else if (c == '_' && i + 6 < n && s[i + 1] == u'x' && IsHexDigit(s[i + 2]) &&
+                 IsHexDigit(s[i + 3]) && IsHexDigit(s[i + 4]) && IsHexDigit(s[i + 5]) &&
+                 s[i + 6] == u'_') {
+        AppendEscape(out, '_');
+      } else {
+        out += static_cast<char>(c);
+      }
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
+        ++i;
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        AppendEscape(out, c);
+      }
+    } else if (c == 0xFFFE || c == 0xFFFF) {
+      AppendEscape(out, c);
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+HRESULT HResultFromErrno(int err, bool missingMeansPath) {
+  if (err == 0) return E_FAIL;
+  if (missingMeansPath && (err == ENOENT || err == ENOTDIR)) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+  if (err == EROFS) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  return HRESULT_FROM_WIN32(Win32ErrorFromErrno(err));
+}
+
+HRESULT HResultFromWriter(lxw_error error, int err) {
+  switch (error) {
+    case LXW_NO_ERROR:
+      return S_OK;
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return E_OUTOFMEMORY;
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+      return DISP_E_BADINDEX;
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+      return DISP_E_OVERFLOW;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_ZIP_FILE_ADD:
+      return HResultFromErrno(err, true);
+    default:
+      return E_FAIL;
+  }
+}
+
+// Numbers in the file must not depend on the process locale: libxlsxwriter
+// prints them with printf. The C locale holds for this thread only, for as
+// long as the object lives.
+class CThreadCLocale {
+ public:
+  CThreadCLocale() {
+    m_c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (m_c) m_previous = uselocale(m_c);
+  }
+  ~CThreadCLocale() {
+    if (m_c) {
+      uselocale(m_previous);
+      freelocale(m_c);
+    }
+  }
+
+ private:
+  locale_t m_c = static_cast<locale_t>(0);
+  locale_t m_previous = static_cast<locale_t>(0);
+};
+
+std::string DecimalsFormat(int decimals) {
+  std::string f = "0";
+  if (decimals > 0) f += '.' + std::string(static_cast<size_t>(decimals), '0');
+  return f;
+}
+
+}  // namespace
+
+bool CSheetWriter::FontStyle::operator==(const FontStyle& o) const {
+  return name == o.name && bold == o.bold && italic == o.italic && strikethrough == o.strikethrough &&
+         underline == o.underline && hasColor == o.hasColor && color == o.color && size == o.size;
+}
+
+CSheetWriter::~CSheetWriter() { Discard(); }
+
+void CSheetWriter::Reset() {
+  m_workbook = nullptr;
+  m_sheet = nullptr;
+  m_styles.clear();
+  m_edits.clear();
+  m_formats.clear();
+  m_formatKeys.clear();
+  m_blankFormat = nullptr;
+  m_columnWidths.clear();
+}
+
+HRESULT CSheetWriter::Create() {
+  Discard();
+  // libxlsxwriter wants the file name now; the real one is set by SaveAs.
+  lxw_workbook* workbook = workbook_new("unsaved.xlsx");
+  if (!workbook) return E_OUTOFMEMORY;
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_format* blank = workbook_add_format(workbook);
+  if (!sheet || !blank) {
+    lxw_workbook_free(workbook);
+    return E_OUTOFMEMORY;
+  }
+  m_workbook = workbook;
+  m_sheet = sheet;
+  m_blankFormat = blank;
+  m_styles.push_back(FontStyle());
+  return S_OK;
+}
+
+void CSheetWriter::Discard() {
+  if (m_workbook) lxw_workbook_free(m_workbook);
+  Reset();
+}
+
+int CSheetWriter::StyleIndex(const FontStyle& style) {
+  for (size_t i = 0; i < m_styles.size(); ++i)
+    if (m_styles[i] == style) return static_cast<int>(i);
+  m_styles.push_back(style);
+  return static_cast<int>(m_styles.size() - 1);
+}
+
+void CSheetWriter::ApplyEdit(FontStyle* style, const FontEdit& edit) {
+  switch (edit.property) {
+    case FontProperty::Name: style->name = edit.name; break;
+    case FontProperty::Bold: style->bold = edit.number != 0; break;
+    case FontProperty::Italic: style->italic = edit.number != 0; break;
+    case FontProperty::Strikethrough: style->strikethrough = edit.number != 0; break;
+    case FontProperty::Underline: style->underline = static_cast<uint8_t>(edit.number); break;
+    case FontProperty::Color:
+      style->hasColor = true;
+      style->color = static_cast<uint32_t>(edit.number);
+      break;
+    case FontProperty::Size: style->size = edit.number; break;
+  }
+}
+
+int CSheetWriter::StyleAt(uint32_t row, uint32_t column) {
+  if (m_edits.empty() || !m_editBounds.Contains(row, column)) return 0;
+  FontStyle style;
+  bool touched = false;
+  for (const FontRangeEdit& e : m_edits) {
+    if (e.rect.Contains(row, column)) {
+      ApplyEdit(&style, e.edit);
+      touched = true;
+    }
+  }
+  return touched ? StyleIndex(style) : 0;
+}
+
+lxw_format* CSheetWriter::FormatFor(int kind, int style) {
+  if (kind == kKindText && style == 0) return nullptr;
+  size_t index = static_cast<size_t>(style) * kKinds + static_cast<size_t>(kind);
+  if (index >= m_formats.size()) m_formats.resize((static_cast<size_t>(style) + 1) * kKinds, nullptr);
+  lxw_format* format = m_formats[index];
+  if (format) return format;
+  format = workbook_add_format(m_workbook);
+  if (!format) return nullptr;
+  if (kind == kKindDate) {
+    // An explicit format: the built-in date format would follow the
+    // reader's locale.
+    format_set_num_format(format, "dd.mm.yyyy");
+  } else if (kind >= kKindNumber) {
+    format_set_num_format(format, DecimalsFormat(kind - kKindNumber).c_str());
+  }
+  const FontStyle& s = m_styles[static_cast<size_t>(style)];
+  if (!s.name.empty()) format_set_font_name(format, s.name.c_str());
+  if (s.bold) format_set_bold(format);
+  if (s.italic) format_set_italic(format);
+  if (s.strikethrough) format_set_font_strikeout(format);
+  if (s.underline != LXW_UNDERLINE_NONE) format_set_underline(format, s.underline);
+  if (s.hasColor) format_set_font_color(format, s.color == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : static_cast<lxw_color_t>(s.color));
+  if (s.size > 0) format_set_font_size(format, static_cast<double>(s.size));
+  m_formats[index] = format;
+  m_formatKeys[format] = FormatKey{kind, style};
+  return format;
+}
+
+CSheetWriter::FormatKey CSheetWriter::KeyOf(lxw_format* format) const {
+  if (!format || format == m_blankFormat) return FormatKey{kKindText, 0};
+  auto it = m_formatKeys.find(format);
+  return it == m_formatKeys.end() ? FormatKey{kKindText, 0} : it->second;
+}
+
+HRESULT CSheetWriter::EmptyCell(uint32_t row, uint32_t column, int style) {
+  // libxlsxwriter ignores an empty string and a blank without a format, so
+  // a cell that holds a value is overwritten with a formatted blank.
+  lxw_row* r = lxw_worksheet_find_row(m_sheet, row);
+  lxw_cell* cell = r ? lxw_worksheet_find_cell_in_row(r, static_cast<lxw_col_t>(column)) : nullptr;
+  if (!cell && style == 0) return S_OK;
+  lxw_format* format = style == 0 ? m_blankFormat : FormatFor(kKindText, style);
+  if (!format) return E_OUTOFMEMORY;
+  return HResultFromWriter(worksheet_write_blank(m_sheet, row, static_cast<lxw_col_t>(column), format), 0);
+}
+
+HRESULT CSheetWriter::WriteText(uint32_t row, uint32_t column, const char16_t* text, size_t length) {
+  if (!m_workbook) return E_UNEXPECTED;
+  if (row >= kSheetRows || column >= kSheetColumns) return DISP_E_BADINDEX;
+  if (length > kMaxCellTextLength) return DISP_E_OVERFLOW;
+  int style = StyleAt(row, column);
+  if (length == 0) return EmptyCell(row, column, style);
+
+  CellValue value = ClassifyCellText(text, length);
+  lxw_col_t col = static_cast<lxw_col_t>(column);
+  lxw_error error;
+  switch (value.kind) {
+    case CellValueKind::Number: {
+      lxw_format* format = FormatFor(kKindNumber + value.decimals, style);
+      if (!format) return E_OUTOFMEMORY;
+      error = worksheet_write_number(m_sheet, row, col, value.number, format);
+      break;
+    }
+    case CellValueKind::Date: {
+      lxw_format* format = FormatFor(kKindDate, style);
+      if (!format) return E_OUTOFMEMORY;
+      lxw_datetime date = {value.year, value.month, value.day, 0, 0, 0};
+      error = worksheet_write_datetime(m_sheet, row, col, &date, format);
+      break;
+    }
+    default: {
+      lxw_format* format = FormatFor(kKindText, style);
+      if (style != 0 && !format) return E_OUTOFMEMORY;
+      AppendCellText(m_utf8, text, length);
+      error = worksheet_write_string(m_sheet, row, col, m_utf8.c_str(), format);
+      break;
+    }
+  }
+  return HResultFromWriter(error, 0);
+}
+
+HRESULT CSheetWriter::SetFont(const CellRect& rect, const FontEdit& edit) {
+  if (!m_workbook) return E_UNEXPECTED;
+  if (m_edits.empty()) {
+    m_editBounds = rect;
+  } else {
+    if (rect.firstRow < m_editBounds.firstRow) m_editBounds.firstRow = rect.firstRow;
+    if (rect.firstColumn < m_editBounds.firstColumn) m_editBounds.firstColumn = rect.firstColumn;
+    if (rect.lastRow > m_editBounds.lastRow) m_editBounds.lastRow = rect.lastRow;
+    if (rect.lastColumn > m_editBounds.lastColumn) m_editBounds.lastColumn = rect.lastColumn;
+  }
+  m_edits.push_back(FontRangeEdit{rect, edit});
+
+  // Cells written already take the new format in place; only the used part
+  // of the sheet is visited.
+  if (m_sheet->dim_rowmax < m_sheet->dim_rowmin) return S_OK;  // nothing written yet
+  uint32_t firstRow = rect.firstRow > m_sheet->dim_rowmin ? rect.firstRow : m_sheet->dim_rowmin;
+  uint32_t lastRow = rect.lastRow < m_sheet->dim_rowmax ? rect.lastRow : m_sheet->dim_rowmax;
+  uint32_t firstCol = rect.firstColumn > m_sheet->dim_colmin ? rect.firstColumn : m_sheet->dim_colmin;
+  uint32_t lastCol = rect.lastColumn < m_sheet->dim_colmax ? rect.lastColumn : m_sheet->dim_colmax;
+  for (uint32_t row = firstRow; row <= lastRow && firstCol <= lastCol; ++row) {
+    lxw_row* r = lxw_worksheet_find_row(m_sheet, row);
+    if (!r) continue;
+    for (uint32_t column = firstCol; column <= lastCol; ++column) {
+      lxw_cell* cell = lxw_worksheet_find_cell_in_row(r, static_cast<lxw_col_t>(column));
+      if (!cell) continue;
+      FormatKey key = KeyOf(cell->format);
+      FontStyle style = m_styles[static_cast<size_t>(key.style)];
+      ApplyEdit(&style, edit);
+      lxw_format* format = FormatFor(key.kind, StyleIndex(style));
+      if (cell->format && !format) return E_OUTOFMEMORY;
+      // Trap: libxlsxwriter has no call to change a written cell's format;
+      // lxw_cell is part of its public header and the format is read only
+      // when the workbook is written.
+      cell->format = format ? format : m_blankFormat;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT CSheetWriter::SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, long width) {
+  if (!m_workbook) return E_UNEXPECTED;
+  if (lastColumn >= kSheetColumns || firstColumn > lastColumn) return DISP_E_BADINDEX;
+  // Applied when the workbook is written: one width per column, however
+  // often it was set.
+  for (uint32_t c = firstColumn; c <= lastColumn; ++c) m_columnWidths[c] = width;
+  return S_OK;
+}
+
+HRESULT CSheetWriter::SaveAs(const std::string& path) {
+  if (!m_workbook) return E_UNEXPECTED;
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+
+  for (const auto& width : m_columnWidths) {
+    lxw_col_t c = static_cast<lxw_col_t>(width.first);
+    lxw_error error = worksheet_set_column(m_sheet, c, c, static_cast<double>(width.second), nullptr);
+    if (error != LXW_NO_ERROR) return HResultFromWriter(error, 0);
+  }
+
+  // The temporary file beside the target, so that the rename stays on one
+  // file system and the workbook appears whole or not at all.
+  std::string temp = folder + (folder == "/" ? "" : "/") + ".~workbook-XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) return HResultFromErrno(errno, true);
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);  // as a file that is simply created
+  close(fd);
+
+  char* name = strdup(temp.c_str());
+  if (!name) {
+    unlink(temp.c_str());
+    return E_OUTOFMEMORY;
+  }
+  // libxlsxwriter frees the name with the workbook.
+  std::free(m_workbook->filename);
+  m_workbook->filename = name;
+
+  lxw_error error;
+  int err;
+  {
+    CThreadCLocale cLocale;
+    errno = 0;
+    error = workbook_close(m_workbook);  // writes and frees the workbook
+    err = errno;
+  }
+  Reset();
+  if (error != LXW_NO_ERROR) {
+    unlink(temp.c_str());
+    return HResultFromWriter(error, err);
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    unlink(temp.c_str());
+    return HResultFromErrno(err, true);
+  }
+  return S_OK;
+}

@@ -1,0 +1,37 @@
+// A stand-in "Excel.Application" for the client tests: it records every
+// call and fails the members it is told to, at name look-up or at the call.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/com/com.h"
+
+struct FakeExcelServer {
+  // "Kind.Member flags args", e.g. "Application.Visible put 0",
+  // "Range(A1).Value put \"text\"", "Workbook.Close get false".
+  std::vector<std::string> calls;
+  std::map<std::string, HRESULT> failNames;   // member -> GetIDsOfNames result
+  std::map<std::string, HRESULT> failInvoke;  // member -> Invoke result
+  std::set<std::string> noObject;             // member whose get succeeds without an object
+  int applicationsCreated = 0;
+};
+
+// Registers the fake under "Excel.Application" for the test and puts the
+// real server back afterwards; checks that no automation object outlives
+// the test.
+class FakeExcelTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  FakeExcelServer m_server;
+  long m_liveBefore = 0;
+};
+
+// The DISPIDs the fake gives: "Add" 0xb5, "Quit" 0xdeadbeef, "Range" 8,
+// "Visible" 1, "Workbooks" 2; others as listed in fake_excel.cpp.

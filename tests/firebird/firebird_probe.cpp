@@ -1,0 +1,98 @@
+#include "tests/firebird/firebird_probe.h"
+
+#include <ibase.h>
+
+#include <cstdlib>
+
+namespace {
+std::string StatusText(const ISC_STATUS* status) {
+  std::string text;
+  char message[1024];
+  const ISC_STATUS* cursor = status;
+  while (fb_interpret(message, sizeof message, &cursor) > 0) {
+    if (!text.empty()) text += "; ";
+    text += message;
+  }
+  return text;
+}
+
+std::string ParameterBuffer(const std::string& user, const std::string& password) {
+  std::string dpb(1, static_cast<char>(isc_dpb_version1));
+  dpb += static_cast<char>(isc_dpb_user_name);
+  dpb += static_cast<char>(user.size());
+  dpb += user;
+  dpb += static_cast<char>(isc_dpb_password);
+  dpb += static_cast<char>(password.size());
+  dpb += password;
+  return dpb;
+}
+}  // namespace
+
+bool CreateDialect1Database(const std::string& address, const std::string& user, const std::string& password,
+                            std::string* error) {
+  // The statement carries the login; it never leaves this process.
+  std::string sql = "CREATE DATABASE '" + address + "' USER '" + user + "' PASSWORD '" + password + "'";
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 1, nullptr)) {
+    if (error) *error = StatusText(status);
+    return false;
+  }
+  isc_detach_database(status, &db);
+  return true;
+}
+
+bool DropDatabase(const std::string& address, const std::string& user, const std::string& password) {
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = 0;
+  std::string dpb = ParameterBuffer(user, password);
+  if (isc_attach_database(status, 0, address.c_str(), &db, static_cast<short>(dpb.size()), dpb.data())) return false;
+  return isc_drop_database(status, &db) == 0;
+}
+
+bool ReadBlobSegments(const std::string& address, const std::string& user, const std::string& password,
+                      const std::string& query, std::vector<int>* lengths, std::string* error) {
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  isc_stmt_handle stmt = 0;
+  std::string dpb = ParameterBuffer(user, password);
+  XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
+  out->version = SQLDA_VERSION1;
+  out->sqln = 1;
+  ISC_QUAD id{};
+  short indicator = 0;
+  bool ok = false;
+  if (isc_attach_database(status, 0, address.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()) == 0 &&
+      isc_start_transaction(status, &tr, 1, &db, 0, nullptr) == 0 &&
+      isc_dsql_allocate_statement(status, &db, &stmt) == 0 &&
+      isc_dsql_prepare(status, &tr, &stmt, 0, query.c_str(), 1, out) == 0) {
+    out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&id);
+    out->sqlvar[0].sqlind = &indicator;
+    if (isc_dsql_execute(status, &tr, &stmt, 1, nullptr) == 0 && isc_dsql_fetch(status, &stmt, 1, out) == 0) {
+      isc_blob_handle blob = 0;
+      if (isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr) == 0) {
+        char buffer[32767];
+        for (;;) {
+          unsigned short length = 0;
+          ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof buffer, buffer);
+          if (rc != 0 && rc != isc_segment) {
+            ok = rc == isc_segstr_eof;
+            break;
+          }
+          lengths->push_back(length);
+        }
+        ISC_STATUS_ARRAY closeStatus;
+        isc_close_blob(closeStatus, &blob);
+      }
+    }
+  }
+  if (!ok && error) *error = StatusText(status);
+  ISC_STATUS_ARRAY cleanup;
+  if (stmt) isc_dsql_free_statement(cleanup, &stmt, DSQL_drop);
+  if (tr) isc_rollback_transaction(cleanup, &tr);
+  if (db) isc_detach_database(cleanup, &db);
+  std::free(out);
+  return ok;
+}

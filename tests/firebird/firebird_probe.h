@@ -1,0 +1,20 @@
+// Direct client calls that the tests use to set up and to look behind the
+// classes under test: creating and dropping dialect 1 databases, and reading
+// how the server stored a BLOB (its segment lengths). Kept apart so that the
+// client header stays out of the tests themselves.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Creates an empty dialect 1 database at `address` ("host/port:path").
+bool CreateDialect1Database(const std::string& address, const std::string& user, const std::string& password,
+                            std::string* error);
+
+// Drops the database at `address`; false when it cannot be attached.
+bool DropDatabase(const std::string& address, const std::string& user, const std::string& password);
+
+// The lengths of the segments of the BLOB in the first column of the first
+// row of `query`, as the server hands them out one by one.
+bool ReadBlobSegments(const std::string& address, const std::string& user, const std::string& password,
+                      const std::string& query, std::vector<int>* lengths, std::string* error);

@@ -1,0 +1,91 @@
+#include "platform/spreadsheet/cell_value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct ValueCase {
+  const char16_t* text;
+  CellValueKind kind;
+  double number;
+  int decimals;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  for (const char16_t* p = c.text; *p; ++p) *os << (*p < 0x80 ? static_cast<char>(*p) : '?');
+}
+
+class ClassifyCellTextTest : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ClassifyCellTextTest, DecidesTheCellType) {
+  const ValueCase& c = GetParam();
+  std::u16string text = c.text;
+  CellValue value = ClassifyCellText(text.data(), text.size());
+  EXPECT_EQ(c.kind, value.kind);
+  if (c.kind == CellValueKind::Number) {
+    EXPECT_DOUBLE_EQ(c.number, value.number);
+    EXPECT_EQ(c.decimals, value.decimals);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassifyCellTextTest,
+    ::testing::Values(
+        ValueCase{u"30.51", CellValueKind::Number, 30.51, 2},
+        ValueCase{u"-1234.500", CellValueKind::Number, -1234.5, 3},
+        ValueCase{u"0", CellValueKind::Number, 0, 0},
+        ValueCase{u"0.05", CellValueKind::Number, 0.05, 2},
+        ValueCase{u"-0.00", CellValueKind::Number, 0, 2},
+        ValueCase{u"123456789012345", CellValueKind::Number, 123456789012345.0, 0},
+        ValueCase{u"0.000123456789012345", CellValueKind::Number, 0.000123456789012345, 18},
+        // 16 significant digits would not survive as a number
+        ValueCase{u"1234567890123456", CellValueKind::Text, 0, 0},
+        ValueCase{u"1000000000000000", CellValueKind::Text, 0, 0},
+        ValueCase{u"12345678901234.56", CellValueKind::Text, 0, 0},
+        // document numbers and codes with leading zeros stay text
+        ValueCase{u"000123", CellValueKind::Text, 0, 0},
+        ValueCase{u"00.5", CellValueKind::Text, 0, 0},
+        ValueCase{u"-05", CellValueKind::Text, 0, 0},
+        ValueCase{u"", CellValueKind::Text, 0, 0},
+        ValueCase{u"-", CellValueKind::Text, 0, 0},
+        ValueCase{u"5.", CellValueKind::Text, 0, 0},
+        ValueCase{u".5", CellValueKind::Text, 0, 0},
+        ValueCase{u"+5", CellValueKind::Text, 0, 0},
+        ValueCase{u"1e5", CellValueKind::Text, 0, 0},
+        ValueCase{u" 5", CellValueKind::Text, 0, 0},
+        ValueCase{u"5 ", CellValueKind::Text, 0, 0},
+        ValueCase{u"30,51", CellValueKind::Text, 0, 0},
+        ValueCase{u"1.2.3", CellValueKind::Text, 0, 0},
+        ValueCase{u"=1+2", CellValueKind::Text, 0, 0},
+        ValueCase{u"0x10", CellValueKind::Text, 0, 0},
+        ValueCase{u"inf", CellValueKind::Text, 0, 0},
+        ValueCase{u"NaN", CellValueKind::Text, 0, 0},
+        ValueCase{u"١٢", CellValueKind::Text, 0, 0},  // digits of another script
+        ValueCase{u"15.03.2024", CellValueKind::Date, 0, 0},
+        ValueCase{u"29.02.2024", CellValueKind::Date, 0, 0},
+        ValueCase{u"01.01.1900", CellValueKind::Date, 0, 0},
+        ValueCase{u"31.12.9999", CellValueKind::Date, 0, 0},
+        ValueCase{u"29.02.2023", CellValueKind::Text, 0, 0},
+        ValueCase{u"29.02.1900", CellValueKind::Text, 0, 0},
+        ValueCase{u"31.04.2024", CellValueKind::Text, 0, 0},
+        ValueCase{u"00.01.2024", CellValueKind::Text, 0, 0},
+        ValueCase{u"01.13.2024", CellValueKind::Text, 0, 0},
+        ValueCase{u"31.12.1899", CellValueKind::Text, 0, 0},
+        ValueCase{u"1.03.2024", CellValueKind::Text, 0, 0},
+        ValueCase{u"15.03.24", CellValueKind::Text, 0, 0},
+        ValueCase{u"2024-03-15", CellValueKind::Text, 0, 0},
+        ValueCase{u"15.03.2024 10:00", CellValueKind::Text, 0, 0}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ClassifyCellTextDateTest, KeepsTheCalendarDate) {
+  std::u16string text = u"29.02.2024";
+  CellValue value = ClassifyCellText(text.data(), text.size());
+  ASSERT_EQ(CellValueKind::Date, value.kind);
+  EXPECT_EQ(2024, value.year);
+  EXPECT_EQ(2, value.month);
+  EXPECT_EQ(29, value.day);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The spreadsheet server through raw automation calls, with the saved files
+// read back by openpyxl.
+#include <clocale>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/com/dispatch_object.h"
+#include "platform/spreadsheet/dispids.h"
+#include "tests/spreadsheet/server_session.h"
+#include "tests/spreadsheet/workbook_reader.h"
+
+namespace {
+
+VARIANT BoolValue(bool value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BOOL;
+  v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return v;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST_F(ServerTest, StoresNumbersDatesAndTextsAsTheirTypes) {
+  REQUIRE_WORKBOOK_READER();
+  const struct {
+    const char* cell;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"A1", "30.51", "n 30.51 0.00 Calibri/11"},
+      {"A2", "-7", "n -7 0 Calibri/11"},
+      {"A3", "123456789012345", "n 123456789012345 0 Calibri/11"},
+      {"A4", "0.500", "n 0.5 0.000 Calibri/11"},
+      {"A5", "15.03.2024", "d \"2024-03-15\" dd.mm.yyyy Calibri/11"},
+      {"A6", "000123", "s \"000123\" General Calibri/11"},
+      {"A7", "1234567890123456", "s \"1234567890123456\" General Calibri/11"},
+      {"A8", "ООО «Ромашка»", "s \"ООО «Ромашка»\" General Calibri/11"},
+      {"A9", "31.02.2024", "s \"31.02.2024\" General Calibri/11"},
+      {"A10", "=SUM(A1:A2)", "s \"=SUM(A1:A2)\" General Calibri/11"},
+      {"A11", "  padded  ", "s \"  padded  \" General Calibri/11"},
+      {"A12", "_x0041_ stays", "s \"_x0041_ stays\" General Calibri/11"},
+      {"A13", "😀 emoji", "s \"😀 emoji\" General Calibri/11"},
+  };
+  for (const auto& c : cases) ASSERT_EQ(S_OK, PutValue(c.cell, Utf16(c.text))) << c.cell;
+  std::string path = m_folder.File("types.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  for (const auto& c : cases) EXPECT_EQ(c.expected, content.cells[c.cell]) << c.cell << " from " << c.text;
+}
+
+TEST_F(ServerTest, FontAppliesToCellsWrittenBeforeAndAfter) {
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, PutValue("A1", u"Дата"));
+  ASSERT_EQ(S_OK, PutValue("B1", u"12.50"));
+  BSTR name = SysAllocString(u"Arial");
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Name", TextValue(name)));
+  SysFreeString(name);
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Bold", LongValue(1)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Color", LongValue(0xC80000)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Size", LongValue(12)));
+  ASSERT_EQ(S_OK, PutFont("B1", u"Italic", BoolValue(true)));
+  ASSERT_EQ(S_OK, PutFont("B1", u"Underline", LongValue(2)));
+  ASSERT_EQ(S_OK, PutFont("A1", u"Strikethrough", LongValue(1)));
+  ASSERT_EQ(S_OK, PutValue("C1", u"later"));
+  ASSERT_EQ(S_OK, PutValue("D1", u"outside"));
+  std::string path = m_folder.File("font.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"Дата\" General Arial/12/bold/strike/color=FF0000C8", content.cells["A1"]);
+  EXPECT_EQ("n 12.5 0.00 Arial/12/bold/italic/underline=single/color=FF0000C8", content.cells["B1"]);
+  EXPECT_EQ("s \"later\" General Arial/12/bold/color=FF0000C8", content.cells["C1"]);
+  EXPECT_EQ("s \"outside\" General Calibri/11", content.cells["D1"]);
+}
+
+TEST_F(ServerTest, ColumnWidthKeepsTheLastValuePerColumn) {
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, PutValue("A1", u"x"));
+  ASSERT_EQ(S_OK, PutColumnWidth("A1", 8));
+  ASSERT_EQ(S_OK, PutColumnWidth("A1", 13));
+  ASSERT_EQ(S_OK, PutColumnWidth("C5:D9", 44));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutColumnWidth("E1", 256));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutColumnWidth("E1", -1));
+  std::string path = m_folder.File("widths.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  // The file keeps the width with the cell padding of the default font:
+  // 13 characters are stored as 13.7109375.
+  EXPECT_EQ("13.7109", content.widths["A"]);
+  EXPECT_EQ("44.7109", content.widths["C"]);
+  EXPECT_EQ("44.7109", content.widths["D"]);
+  EXPECT_EQ(0u, content.widths.count("B"));
+  EXPECT_EQ(0u, content.widths.count("E"));
+}
+
+TEST_F(ServerTest, EmptyTextEmptiesTheCell) {
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, PutValue("A1", u"old"));
+  ASSERT_EQ(S_OK, PutValue("A1", u""));
+  ASSERT_EQ(S_OK, PutValue("A2", u""));
+  ASSERT_EQ(S_OK, PutValue("A3", u"kept"));
+  std::string path = m_folder.File("empty.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ(0u, content.cells.count("A1"));
+  EXPECT_EQ(0u, content.cells.count("A2"));
+  EXPECT_EQ("s \"kept\" General Calibri/11", content.cells["A3"]);
+}
+
+TEST_F(ServerTest, TextsWithCharactersXmlCannotHoldStillGiveAFileThatOpens) {
+  REQUIRE_WORKBOOK_READER();
+  std::u16string text = u"a\x01" u"b\x0b" u"c\r" u"d\x1f" u"e";
+  text += u'\0';
+  text += u"f\xFFFE" u"g";
+  text += static_cast<char16_t>(0xD800);  // unpaired surrogate
+  ASSERT_EQ(S_OK, PutValue("A1", text));
+  ASSERT_EQ(S_OK, PutValue("A2", u"tab\tand\nnew line"));
+  std::string path = m_folder.File("control.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  // openpyxl shows the file format's _xHHHH_ spelling as it is.
+  EXPECT_EQ("s \"a_x0001_b_x000B_c_x000D_d_x001F_e_x0000_f_xFFFE_g_xD800_\" General Calibri/11",
+            content.cells["A1"]);
+  EXPECT_EQ("s \"tab\\tand\\nnew line\" General Calibri/11", content.cells["A2"]);
+}
+
+TEST_F(ServerTest, NumbersIgnoreTheProcessLocale) {
+  REQUIRE_WORKBOOK_READER();
+  std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
+    if (RequireAllComponents()) FAIL() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
+    GTEST_SKIP() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
+  }
+  HRESULT written = PutValue("A1", u"30.51");
+  std::string path = m_folder.File("locale.xlsx");
+  HRESULT saved = SaveAs(path);
+  std::setlocale(LC_ALL, previous.c_str());
+  ASSERT_EQ(S_OK, written);
+  ASSERT_EQ(S_OK, saved);
+
+  std::string sheet;
+  ASSERT_TRUE(ReadWorkbookPart(path, "xl/worksheets/sheet1.xml", &sheet)) << sheet;
+  EXPECT_NE(std::string::npos, sheet.find("<v>30.51</v>")) << sheet;
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("n 30.51 0.00 Calibri/11", content.cells["A1"]);
+}
+
+TEST_F(ServerTest, RefusesRangesOutsideTheSheet) {
+  IDispatch* range = nullptr;
+  for (const char* address : {"XFE1", "A1048577", "A0", "A1:XFE2", "Лист1!A1", "R1C1"}) {
+    EXPECT_EQ(XL_E_OBJECT_DEFINED, GetRange(address, &range)) << address;
+  }
+  ASSERT_EQ(S_OK, GetRange("XFD1048576", &range));
+  range->Release();
+  ASSERT_EQ(S_OK, PutValue("XFD1048576", u"last cell"));
+
+  REQUIRE_WORKBOOK_READER();
+  std::string path = m_folder.File("corner.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+  std::string sheet;
+  ASSERT_TRUE(ReadWorkbookPart(path, "xl/worksheets/sheet1.xml", &sheet)) << sheet;
+  EXPECT_NE(std::string::npos, sheet.find("<c r=\"XFD1048576\" t=\"s\">")) << sheet;
+}
+
+TEST_F(ServerTest, RefusesTextsLongerThanACellHolds) {
+  EXPECT_EQ(DISP_E_OVERFLOW, PutValue("A1", std::u16string(32768, u'я')));
+  ASSERT_EQ(S_OK, PutValue("A2", std::u16string(32767, u'я')));
+
+  REQUIRE_WORKBOOK_READER();
+  std::string path = m_folder.File("long.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ(0u, content.cells.count("A1"));
+  std::string expected;
+  for (int i = 0; i < 32767; ++i) expected += "я";
+  EXPECT_EQ("s \"" + expected + "\" General Calibri/11", content.cells["A2"]);
+}
+
+TEST_F(ServerTest, RefusesFontValuesOutOfRange) {
+  BSTR longName = SysAllocString(u"A font name of thirty-two chars!");
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(longName)));
+  SysFreeString(longName);
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(0)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(410)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Color", LongValue(0x1000000)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Underline", LongValue(7)));
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, PutFont("A1", u"Bold", TextValue(nullptr)));
+}
+
+struct SaveFailureCase {
+  const char* name;
+  std::string (*path)(const CScratchFolder& folder);
+  HRESULT expected;
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailureTest : public ServerTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailureTest, FailsWithTheReasonAndLeavesNothing) {
+  const SaveFailureCase& c = GetParam();
+  // A plain file where a folder is expected blocks the write even for root.
+  FILE* file = fopen(m_folder.File("plain-file").c_str(), "w");
+  ASSERT_NE(nullptr, file);
+  fclose(file);
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+
+  std::string path = c.path(m_folder);
+  EXPECT_EQ(c.expected, SaveAs(path)) << path;
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(std::vector<std::string>{"plain-file"}, m_folder.Entries());
+  // The workbook is still open: it can be saved elsewhere.
+  EXPECT_EQ(S_OK, SaveAs(m_folder.File("second try.xlsx")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFailureTest,
+    ::testing::Values(
+        SaveFailureCase{"UnderAPlainFile",
+                        [](const CScratchFolder& f) { return f.File("plain-file/out.xlsx"); },
+                        HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        SaveFailureCase{"MissingFolder", [](const CScratchFolder& f) { return f.File("missing/out.xlsx"); },
+                        HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        // sysfs refuses new files, also to root
+        SaveFailureCase{"FolderThatRefusesFiles", [](const CScratchFolder&) { return std::string("/sys/out.xlsx"); },
+                        HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)}),
+    [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ServerTest, SaveAsLeavesOnlyTheFinishedFile) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  std::string path = m_folder.File("Закупки.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+  EXPECT_EQ(std::vector<std::string>{"Закупки.xlsx"}, m_folder.Entries());
+  struct stat st;
+  ASSERT_EQ(0, stat(path.c_str(), &st));
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(0666 & ~mask), st.st_mode & 0777);
+}
+
+TEST_F(ServerTest, SavedWorkbookCannotBeChangedAnyMore) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  ASSERT_EQ(S_OK, SaveAs(m_folder.File("once.xlsx")));
+  EXPECT_EQ(E_UNEXPECTED, PutValue("A2", u"late"));
+  EXPECT_EQ(E_UNEXPECTED, SaveAs(m_folder.File("twice.xlsx")));
+  EXPECT_EQ(S_OK, CloseWorkbook());
+  EXPECT_EQ(std::vector<std::string>{"once.xlsx"}, m_folder.Entries());
+}
+
+TEST_F(ServerTest, CloseDiscardsAndDisconnectsTheWorkbook) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  ASSERT_EQ(S_OK, CloseWorkbook());
+  EXPECT_TRUE(m_folder.Entries().empty());
+  IDispatch* range = nullptr;
+  EXPECT_EQ(RPC_E_DISCONNECTED, GetRange("A1", &range));
+  EXPECT_EQ(RPC_E_DISCONNECTED, SaveAs(m_folder.File("late.xlsx")));
+  VARIANT result;
+  ASSERT_EQ(S_OK, CallMember(m_application, u"ActiveSheet", DISPATCH_PROPERTYGET, &result));
+  EXPECT_EQ(VT_DISPATCH, result.vt);
+  EXPECT_EQ(nullptr, result.pdispVal);
+}
+
+TEST_F(ServerTest, ActiveSheetBelongsToTheWorkbookAddedLast) {
+  REQUIRE_WORKBOOK_READER();
+  VARIANT second;
+  ASSERT_EQ(S_OK, CallMember(m_workbooks, u"Add", DISPATCH_METHOD, &second));
+  VARIANT sheet;
+  ASSERT_EQ(S_OK, CallMember(m_application, u"ActiveSheet", DISPATCH_PROPERTYGET, &sheet));
+  std::swap(m_sheet, sheet.pdispVal);
+  ASSERT_EQ(S_OK, PutValue("A1", u"second"));
+  std::swap(m_sheet, sheet.pdispVal);
+  ASSERT_EQ(S_OK, PutValue("A1", u"first"));
+  ASSERT_EQ(S_OK, SaveAs(m_folder.File("first.xlsx")));
+  sheet.pdispVal->Release();
+  second.pdispVal->Release();  // Quit discards it
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(m_folder.File("first.xlsx"), &content, &error)) << error;
+  EXPECT_EQ("s \"first\" General Calibri/11", content.cells["A1"]);
+  EXPECT_EQ(std::vector<std::string>{"first.xlsx"}, m_folder.Entries());
+}
+
+TEST_F(ServerTest, QuitEndsTheInstance) {
+  ASSERT_EQ(S_OK, CallMember(m_application, u"Quit", DISPATCH_METHOD, nullptr));
+  VARIANT result;
+  EXPECT_EQ(RPC_E_DISCONNECTED, CallMember(m_application, u"Workbooks", DISPATCH_PROPERTYGET, &result));
+  EXPECT_EQ(RPC_E_DISCONNECTED, CallMember(m_workbooks, u"Add", DISPATCH_METHOD, &result));
+  EXPECT_EQ(RPC_E_DISCONNECTED, PutValue("A1", u"late"));
+  EXPECT_TRUE(m_folder.Entries().empty());
+  m_sheet->Release();
+  m_workbook->Release();
+  m_workbooks->Release();
+  m_application->Release();
+  m_sheet = m_workbook = m_workbooks = m_application = nullptr;
+}
+
+TEST_F(ServerTest, MembersResolveByNameWithoutRegardToCase) {
+  DISPID id;
+  LPOLESTR names[1] = {const_cast<LPOLESTR>(u"aCtIvEsHeEt")};
+  EXPECT_EQ(S_OK, m_application->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+  names[0] = const_cast<LPOLESTR>(u"Cells");
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, m_sheet->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+  EXPECT_EQ(DISPID_UNKNOWN, id);
+  // A put-only property does not answer a get.
+  IDispatch* range;
+  ASSERT_EQ(S_OK, GetRange("A1", &range));
+  VARIANT result;
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, CallMember(range, u"Value", DISPATCH_PROPERTYGET, &result));
+  range->Release();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Reads a saved workbook back through openpyxl (read_workbook.py) for tests:
+// cells["A1"] is "<type> <value as JSON> <number format> <font>", widths["A"]
+// the column width as openpyxl gives it.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+struct WorkbookContent {
+  std::map<std::string, std::string> cells;
+  std::map<std::string, std::string> widths;
+};
+
+// TRUE when /usr/bin/python3 can import openpyxl; `why` says what is missing.
+bool WorkbookReaderAvailable(std::string* why);
+// FALSE with the reader's output in `error` when the file cannot be read.
+bool ReadWorkbook(const std::string& path, WorkbookContent* content, std::string* error);
+
+// The raw text of one part of the package, such as "xl/worksheets/sheet1.xml".
+bool ReadWorkbookPart(const std::string& path, const std::string& part, std::string* text);
+
+// Tests that need a component fail without it under BREVAN_REQUIRE_ALL=1
+// (the test script) and are skipped in a hand run.
+inline bool RequireAllComponents() {
+  const char* value = std::getenv("BREVAN_REQUIRE_ALL");
+  return value && std::string(value) == "1";
+}
+
+#define REQUIRE_WORKBOOK_READER()                         \
+  do {                                                    \
+    std::string whyMissing;                               \
+    if (!WorkbookReaderAvailable(&whyMissing)) {          \
+      if (RequireAllComponents()) FAIL() << whyMissing;   \
+      GTEST_SKIP() << whyMissing;                         \
+    }                                                     \
+  } while (0)
