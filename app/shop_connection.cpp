@@ -5,14 +5,10 @@
 #include "app/brevan_app.h"
 #include "app/build_settings.h"
 #include "app/shop_connection.h"
+#include "db/firebird_database.h"
 #include "db/sqlite_database.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
-
-#if __has_include("db/firebird_database.h")
-#include "db/firebird_database.h"
-#define BREVAN_HAVE_FIREBIRD 1
-#endif
 
 namespace {
 
@@ -38,14 +34,7 @@ long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 
 
 NetworkDatabaseFactory g_networkFactory = nullptr;
 
-CAbstractDatabase* NewNetworkDatabase() {
-  if (g_networkFactory) return g_networkFactory();
-#ifdef BREVAN_HAVE_FIREBIRD
-  return new CFireBirdDatabase();
-#else
-  return nullptr;
-#endif
-}
+CAbstractDatabase* NewNetworkDatabase() { return g_networkFactory ? g_networkFactory() : new CFireBirdDatabase(); }
 
 }  // namespace
 
@@ -66,10 +55,6 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
     connected = m_pDatabase->Connect(GetProgramFolder() + "/kesto.db", "", "", error);
   } else {
     m_pDatabase = NewNetworkDatabase();
-    if (!m_pDatabase) {
-      error = "Firebird support is not built into this program";
-      return FALSE;
-    }
     // Nothing is added or trimmed: an empty address gives ":" + database.
     CString connection = serverAddress + ":" + databaseName;
     connected = m_pDatabase->Connect(connection, login, password, error);

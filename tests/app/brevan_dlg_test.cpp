@@ -43,6 +43,8 @@ struct QuarterCase {
   int fromYear, fromMonth, fromDay, toYear, toMonth, toDay;
 };
 
+void PrintTo(const QuarterCase& c, std::ostream* os) { *os << "today " << c.year << "-" << c.month << "-" << c.day; }
+
 class DefaultPeriodTest : public BrevanDlgTest, public ::testing::WithParamInterface<QuarterCase> {};
 
 TEST_P(DefaultPeriodTest, IsThePreviousQuarter) {
@@ -66,6 +68,8 @@ struct StoredCase {
   const char* ini;
   __time64_t from, to;  // -2: the default bound
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredPeriodTest : public BrevanDlgTest, public ::testing::WithParamInterface<StoredCase> {};
 

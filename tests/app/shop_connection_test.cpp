@@ -70,6 +70,8 @@ struct ModeCase {
   bool network;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << '"' << (c.iniLine ? c.iniLine : "(no file)") << '"'; }
+
 class NetworkModeTest : public ShopConnectionTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(NetworkModeTest, ChoosesTheDatabaseKind) {
@@ -96,6 +98,8 @@ struct ServerCase {
   const char* user;
   const char* password;
 };
+
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 class ServerSettingsTest : public ShopConnectionTest, public ::testing::WithParamInterface<ServerCase> {};
 

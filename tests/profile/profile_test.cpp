@@ -41,6 +41,8 @@ struct ReadCase {
   const char* expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileRead, GivesValueOrDefault) {
@@ -100,6 +102,8 @@ struct IntCase {
   const char* value;  // null: the key is missing
   int expected;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << (c.value ? c.value : "(missing)") << '"'; }
 
 class ProfileInt : public ::testing::TestWithParam<IntCase> {};
 
