@@ -8,9 +8,11 @@
 
 namespace {
 
+// Never destroyed: fonts held in static objects are deleted at exit, in an
+// order that may come after this set's own destruction.
 std::set<FontObject*>& Fonts() {
-  static std::set<FontObject*> fonts;
-  return fonts;
+  static auto* fonts = new std::set<FontObject*>();
+  return *fonts;
 }
 
 int Utf8Length(const std::string& text) {

@@ -13,9 +13,11 @@
 
 namespace {
 
+// Never destroyed, like the font registry: CWnd objects of static storage
+// look their windows up when they are destroyed at exit.
 std::set<HWND>& Windows() {
-  static std::set<HWND> windows;
-  return windows;
+  static auto* windows = new std::set<HWND>();
+  return *windows;
 }
 
 HWND g_focus = nullptr;

@@ -9,6 +9,7 @@
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
 #include <wx/uilocale.h>
 
 #include <X11/Xlib.h>
@@ -372,6 +373,30 @@ class WxDesktop : public DisplayDesktop {
       }
     }
     return false;
+  }
+
+  bool MovePointer(HWND window, int x, int y) override {
+    if (!IsWindow(window) || !window->view) return false;
+    wxPoint screen = static_cast<wxWindow*>(window->view)->ClientToScreen(wxPoint(x, y));
+    wxUIActionSimulator input;
+    bool ok = input.MouseMove(screen);
+    ProcessEvents(100);
+    return ok;
+  }
+
+  bool ClickAt(HWND window, int x, int y) override {
+    if (!MovePointer(window, x, y)) return false;
+    wxUIActionSimulator input;
+    bool ok = input.MouseClick();
+    ProcessEvents(100);
+    return ok;
+  }
+
+  bool PressKey(Key key) override {
+    wxUIActionSimulator input;
+    bool ok = input.Char(key == Key::Escape ? WXK_ESCAPE : WXK_RETURN);
+    ProcessEvents(100);
+    return ok;
   }
 
  private:

@@ -47,9 +47,15 @@ class DisplayDesktop : public Desktop {
   virtual bool SavePng(const ShownImage& image, const std::string& path) = 0;
   // Delivers pending display events (paint, layout) for a while.
   virtual void ProcessEvents(int milliseconds) = 0;
-  // Pops up the system menu of a dialog and picks the item with `id`, as a
-  // person would with the mouse.
+  // Picks the system menu item with `id` of a dialog, as the popup menu
+  // does when a person chooses it.
   virtual bool ChooseSystemMenuItem(HWND dialog, UINT id) = 0;
+  // Real input through the display server (XTest): the pointer moved to a
+  // point of a window's client area, a left click there, a key press.
+  enum class Key { Escape, Enter };
+  virtual bool MovePointer(HWND window, int x, int y) = 0;
+  virtual bool ClickAt(HWND window, int x, int y) = 0;
+  virtual bool PressKey(Key key) = 0;
 };
 
 // Starts wxWidgets on the display named by the environment; null with a

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "app/brevan_app.h"
+#include "app/brevan_dlg.h"
 #include "app/resource.h"
 #include "platform/ui/wx_desktop.h"
 #include "platform/win32/ctime.h"
@@ -238,6 +239,44 @@ TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
   EXPECT_EQ(seen, 1) << "the main dialog is on the display";
   EXPECT_TRUE(stillRunning) << "the program waits in its dialog";
   EXPECT_FALSE(folder.Exists("shop/export1c.ini")) << "nothing stored without Закрыть";
+}
+
+}  // namespace
+
+namespace {
+
+// Input through the display server reaches the model: the pointer over the
+// link shows the hand, Esc cancels without storing, a click on "Закрыть"
+// stores the period.
+TEST_F(GuiTest, RealInputReachesTheModel) {
+  std::string ini = (folder / "export1c.ini").string();
+  HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+  HCURSOR seen = nullptr;
+  desktop->QueueShownScript([&](HWND dialog) {
+    HWND link = GetDlgItem(dialog, IDC_WEBSITE);
+    ASSERT_TRUE(desktop->MovePointer(link, 3, 4));  // starts tracking
+    ASSERT_TRUE(desktop->MovePointer(link, 5, 5));
+    seen = GetCursor();
+    ASSERT_TRUE(desktop->MovePointer(dialog, 5, 5));  // off the link
+    ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Escape));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(seen, hand);
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW)) << "leaving the link restores the arrow";
+  EXPECT_FALSE(fs::exists(ini)) << "Esc stores nothing";
+
+  desktop->QueueShownScript([&](HWND dialog) {
+    HWND close = GetDlgItem(dialog, IDOK);
+    ASSERT_TRUE(desktop->ClickAt(close, 10, 5));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(fs::exists(ini)) << "Закрыть stores the period";
 }
 
 }  // namespace
