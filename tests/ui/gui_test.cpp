@@ -74,6 +74,7 @@ class GuiTest : public ::testing::Test {
 
   DisplayDesktop* desktop = nullptr;
   fs::path folder;
+  CBrevanApp app;  // the one application object; it registers the resources
 };
 
 TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
@@ -185,7 +186,6 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
     DeliverButtonClick(GetDlgItem(about, IDOK));
   });
 
-  CBrevanApp app;
   EXPECT_FALSE(app.InitInstance());
   EXPECT_TRUE(mainShown);
   EXPECT_TRUE(aboutShown);
