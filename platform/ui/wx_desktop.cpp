@@ -208,7 +208,10 @@ class WxDesktop : public DisplayDesktop {
     view->ShowModal();
     if (timer) timer->Stop();
     m_views.pop_back();
+    // The peers go with the view; the model's windows live on until
+    // DoModal destroys them.
     dialog->view = nullptr;
+    for (HWND child : dialog->children) child->view = nullptr;
     view->Destroy();
     ProcessEvents(0);
   }
