@@ -20,8 +20,7 @@ const char kDateStop[] = "Date stop";
 CString GetExportSettingsPath() { return GetProgramFolder() + "/export1c.ini"; }
 
 CBrevanDlg::CBrevanDlg(CWnd* pParent) : CDialogEx(IDD_BREVAN_DIALOG, pParent) {
-  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME)
-                        : ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+  m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
 BEGIN_MESSAGE_MAP(CBrevanDlg, CDialogEx)

@@ -36,13 +36,15 @@ HWND MouseTarget(HWND window, int* x, int* y) {
   return window;
 }
 
+// The window being left is still the hover window while it handles
+// WM_MOUSELEAVE, so that a cursor it sets then lands on it.
 void EndHover() {
   HWND previous = g_hover;
-  g_hover = nullptr;
   if (previous && previous->trackingLeave) {
     previous->trackingLeave = false;
     SendMessageA(previous, WM_MOUSELEAVE, 0, 0);
   }
+  g_hover = nullptr;
 }
 
 void PaintStatic(HWND window) {

@@ -2,6 +2,7 @@
 // these: its class, id, text, styles, position in pixels, font, value and
 // children. Messages reach the CWnd attached to the window (its message
 // map) or else the class's own default handling (DefWindowProcA).
+// Everything here runs on the one user-interface thread; nothing locks.
 #pragma once
 
 #include <memory>
