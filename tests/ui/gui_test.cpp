@@ -277,6 +277,15 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
   }
   EXPECT_TRUE(fs::exists(ini)) << "Закрыть stores the period";
+
+  // Enter, with the focus in the first picker, reaches the OK command.
+  fs::remove(ini);
+  desktop->QueueShownScript([&](HWND) { ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Enter)); });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(fs::exists(ini)) << "Enter stores the period";
 }
 
 }  // namespace
