@@ -402,6 +402,13 @@ class WxDesktop : public DisplayDesktop {
     return ok;
   }
 
+  bool RequestClose(HWND dialog) override {
+    if (!IsWindow(dialog) || !dialog->view) return false;
+    static_cast<wxWindow*>(dialog->view)->Close();
+    ProcessEvents(100);
+    return true;
+  }
+
  private:
   wxWindow* ActiveView() { return m_views.empty() ? nullptr : m_views.back(); }
 

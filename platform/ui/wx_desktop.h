@@ -56,6 +56,8 @@ class DisplayDesktop : public Desktop {
   virtual bool MovePointer(HWND window, int x, int y) = 0;
   virtual bool ClickAt(HWND window, int x, int y) = 0;
   virtual bool PressKey(Key key) = 0;
+  // The window manager's close request (the close box, Alt+F4).
+  virtual bool RequestClose(HWND dialog) = 0;
 };
 
 // Starts wxWidgets on the display named by the environment; null with a

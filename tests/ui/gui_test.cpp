@@ -15,6 +15,7 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
@@ -246,8 +247,8 @@ TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
 namespace {
 
 // Input through the display server reaches the model: the pointer over the
-// link shows the hand, Esc cancels without storing, a click on "Закрыть"
-// stores the period.
+// link shows the hand, Esc and the close box cancel without storing, a
+// click on "Закрыть" and Enter store the period.
 TEST_F(GuiTest, RealInputReachesTheModel) {
   std::string ini = (folder / "export1c.ini").string();
   HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
@@ -286,6 +287,17 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
   }
   EXPECT_TRUE(fs::exists(ini)) << "Enter stores the period";
+
+  // The close box (or Alt+F4) is the Cancel command: the file stays as it was.
+  const std::string before = "[General]\r\nDate start=1700000000\r\n";
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << before;
+  desktop->QueueShownScript([&](HWND dialog) { ASSERT_TRUE(desktop->RequestClose(dialog)); });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  std::ifstream in(ini, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
 }
 
 }  // namespace
