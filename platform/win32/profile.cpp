@@ -60,6 +60,10 @@ bool KeyValue(const std::string& text, std::string* key, std::string* value) {
   if (eq == std::string::npos) return false;
   *key = Trim(t.substr(0, eq));
   *value = Trim(t.substr(eq + 1));
+  // A value in a pair of equal quotes is read without them, as Windows does.
+  if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front()) {
+    *value = value->substr(1, value->size() - 2);
+  }
   return true;
 }
 

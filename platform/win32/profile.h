@@ -2,7 +2,8 @@
 // settings with and writes its period back through.
 //
 // Sections and keys match without regard to ASCII case; values are trimmed
-// of surrounding blanks and tabs. A file is read afresh on every call. Lines
+// of surrounding blanks and tabs, and lose a pair of equal quotes around
+// them ("a b" reads as a b). A file is read afresh on every call. Lines
 // before the first section, comment lines (";" first) and lines without
 // "=" hold no value. The first of several equal sections or keys wins.
 #pragma once

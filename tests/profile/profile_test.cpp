@@ -21,6 +21,7 @@ const char kIni[] =
     "  NETWORK MODE  =   1  \r\n"
     "Empty=\r\n"
     "Quoted=\"a b\"\r\n"
+    "HalfQuoted='x\r\n"
     "NoEquals\r\n"
     ";Hidden=comment\r\n"
     "Long=abcdefghij\r\n"
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileRead,
     ::testing::Values(ReadCase{"SectionAndKeyIgnoreCaseValueTrimmed", "general", "network mode", "0", 64, "1"},
                       ReadCase{"EmptyValueIsNotTheDefault", "General", "Empty", "dflt", 64, ""},
-                      ReadCase{"QuotesStay", "General", "Quoted", "", 64, "\"a b\""},
+                      ReadCase{"PairOfQuotesDropped", "General", "Quoted", "", 64, "a b"},
+                      ReadCase{"UnpairedQuoteStays", "General", "HalfQuoted", "", 64, "'x"},
                       ReadCase{"MissingKey", "General", "Absent", "Lumora", 64, "Lumora"},
                       ReadCase{"NullDefaultIsEmpty", "General", "Absent", nullptr, 64, ""},
                       ReadCase{"MissingSection", "Nowhere", "Key", "d", 64, "d"},
