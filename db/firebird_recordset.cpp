@@ -267,6 +267,12 @@ BOOL CFireBirdRecordset::Reset(CString& error) {
 BOOL CFireBirdRecordset::Fetch() {
   m_bRowCurrent = FALSE;
   if (!IsOpen() || m_bAfterLast) return FALSE;
+  // A statement without result columns (an INSERT, DDL) opens no cursor: it
+  // has no rows, and asking the server for one would be called an error.
+  if (Area(m_pResultArea)->sqld == 0) {
+    m_bAfterLast = TRUE;
+    return FALSE;
+  }
   ISC_STATUS_ARRAY status;
   ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea));
   if (result == 0) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,39 @@ TEST_F(FirebirdTest, TheDatabaseNameReachesTheClientInUtf8) {
       << error.GetString();
   EXPECT_TRUE(db.Disconnect());
   EXPECT_TRUE(DropDatabase(m_server.Address(stem + ".fdb"), "SYSDBA", m_server.password));
+}
+
+// Without an attachment every operation fails with the client's text, the
+// BLOB writer's behind its own prefix, and nothing is left open.
+TEST(FireBirdUnconnected, OperationsFailWithTheClientsText) {
+  const std::string noConnection = "invalid database handle (no active connection)";
+  CFireBirdDatabase db;
+  struct Case {
+    const char* what;
+    std::function<BOOL(CString&)> run;
+    std::string expected;
+  } cases[] = {
+      {"ExecuteWithBlob", [&](CString& e) { return db.ExecuteWithBlob("insert into t values (?)", "x", 1, e); },
+       "Не удалось создать SQL statement: " + noConnection},
+      {"ExecuteSQL", [&](CString& e) { return db.ExecuteSQL("insert into t values (1)", e); }, noConnection},
+      {"BeginTransaction", [&](CString& e) { return db.BeginTransaction(e); }, noConnection},
+      {"BeginWriteTransaction", [&](CString& e) { return db.BeginWriteTransaction(nullptr, e); }, noConnection},
+      {"Prepare",
+       [&](CString& e) {
+         CAbstractRecordset* rs = nullptr;
+         BOOL ok = db.Prepare("select 1 from rdb$database", e, &rs);
+         EXPECT_EQ(rs, nullptr);
+         return ok;
+       },
+       noConnection},
+  };
+  for (const Case& c : cases) {
+    CString error;
+    EXPECT_FALSE(c.run(error)) << c.what;
+    EXPECT_EQ(std::string(error), c.expected) << c.what;
+    EXPECT_FALSE(db.IsInTransaction()) << c.what;
+  }
+  EXPECT_FALSE(db.Disconnect());
 }
 
 // ---- transactions ----
@@ -282,6 +316,16 @@ TEST_F(FirebirdTest, StatusTextJoinsTheClientsMessagesWithSemicolons) {
   EXPECT_EQ(error, "Dynamic SQL Error; SQL error code = -104; Token unknown - line 1, column 1; selec");
 }
 
+// A 256-byte message buffer would cut it (or be overrun by the legacy call).
+TEST_F(FirebirdTest, StatusTextKeepsAMessageLongerThan256Bytes) {
+  const std::string text(600, 'm');
+  Exec(("create exception boom '" + text + "'").c_str());
+  CAbstractRecordset* rs = nullptr;
+  CString error;
+  EXPECT_FALSE(m_db.OpenRecordset("execute block as begin exception boom; end", error, &rs));
+  EXPECT_EQ(std::string(error).rfind("exception 1; BOOM; " + text, 0), 0u) << error.GetString();
+}
+
 // ---- ExecuteWithBlob ----
 
 class FirebirdBlobTest : public FirebirdTest {
@@ -309,10 +353,23 @@ class FirebirdBlobTest : public FirebirdTest {
 };
 
 TEST_F(FirebirdBlobTest, NoBytesStoreNull) {
-  CString error;
-  ASSERT_TRUE(m_db.ExecuteWithBlob("insert into t values (1, ?)", "", 0, error)) << error.GetString();
-  EXPECT_EQ(Scalar("select count(*) from t where id = 1 and b is null"), 1);
-  EXPECT_FALSE(m_db.IsInTransaction());
+  // A negative size or no data at all is no value either (they were read
+  // from a null pointer or written as an empty BLOB).
+  struct Case {
+    int id;
+    const char* data;
+    int size;
+  } cases[] = {{1, "", 0}, {2, "abc", -5}, {3, nullptr, 5}};
+  for (const Case& c : cases) {
+    CString error;
+    CString sql;
+    sql.Format("insert into t values (%d, ?)", c.id);
+    ASSERT_TRUE(m_db.ExecuteWithBlob(sql, c.data, c.size, error)) << c.id << ": " << error.GetString();
+    CString check;
+    check.Format("select count(*) from t where id = %d and b is null", c.id);
+    EXPECT_EQ(Scalar(check), 1) << c.id;
+    EXPECT_FALSE(m_db.IsInTransaction()) << c.id;
+  }
 }
 
 TEST_F(FirebirdBlobTest, BytesAreWrittenInSegmentsOf1024) {
@@ -429,6 +486,40 @@ TEST_F(FirebirdTest, GetTableFieldsOfANameThatIsNoTableFailsAndLeavesTheListEmpt
   }
 }
 
+// The metadata queries cannot be made to fail on the server; this one runs
+// a query of the same shape instead, whose second row fails to compute.
+class CFetchFailingDatabase : public CFireBirdDatabase {
+ public:
+  BOOL OpenRecordset(const char* sql, CString& error, CAbstractRecordset** recordset) override {
+    (void)sql;
+    return CFireBirdDatabase::OpenRecordset(
+        "select 'T' || a, 7, 0, 0, cast(6/(a-1) as integer) from t order by a desc", error, recordset);
+  }
+};
+
+// Rows cut short by a failed fetch were reported as the whole list.
+TEST_F(FirebirdTest, MetadataFailsWhenAFetchFails) {
+  Exec("create table t (a integer)");
+  Exec("insert into t values (3); insert into t values (1)");
+  CFetchFailingDatabase db;
+  CString error;
+  ASSERT_TRUE(db.Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), error)) << error.GetString();
+  const char expected[] = "arithmetic exception, numeric overflow, or string truncation";
+
+  CStringArray names;
+  EXPECT_FALSE(db.GetTableNames(names, error));
+  EXPECT_EQ(std::string(error).rfind(expected, 0), 0u) << error.GetString();
+  EXPECT_FALSE(db.IsInTransaction());
+
+  error.Empty();
+  CFieldInfoArray fields;
+  EXPECT_FALSE(db.GetTableFields("t", fields, error));
+  EXPECT_EQ(std::string(error).rfind(expected, 0), 0u) << error.GetString();
+  EXPECT_TRUE(fields.IsEmpty());
+  EXPECT_FALSE(db.IsInTransaction());
+  EXPECT_TRUE(db.Disconnect());
+}
+
 // ---- ExecuteWithCallback and ExportQueryToFile ----
 
 namespace {
@@ -474,6 +565,18 @@ TEST_F(FirebirdTest, ExecuteWithCallbackReportsAFailedFetch) {
   EXPECT_EQ(all.rows.size(), 1u);
   EXPECT_EQ(std::string(error).rfind("arithmetic exception, numeric overflow, or string truncation", 0), 0u)
       << error.GetString();
+}
+
+// It committed the insert and then reported "Cursor is not open".
+TEST_F(FirebirdTest, ExecuteWithCallbackOfAStatementWithoutRowsSucceeds) {
+  Exec("create table t (a integer)");
+  Collected none;
+  CString error = "untouched";
+  EXPECT_TRUE(m_db.ExecuteWithCallback("insert into t values (1)", error, Collect, &none));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_TRUE(none.rows.empty());
+  EXPECT_FALSE(m_db.IsInTransaction());
+  EXPECT_EQ(Scalar("select count(*) from t"), 1);
 }
 
 TEST_F(FirebirdTest, ExportQueryToFileWritesQuotedLines) {

@@ -2,6 +2,7 @@
 // parameters and binding, reading by type, cursor and transaction life.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -135,20 +136,24 @@ TEST_F(FirebirdTest, ParameterNamesAreTheServersDescriptorNames) {
 }
 
 TEST_F(FirebirdTest, EachBindReachesTheServerAsItsValue) {
-  Exec("create table t (i integer, s smallint, d double precision, n15 numeric(15,2), v varchar(20), c char(4))");
+  Exec("create table t (i integer, s smallint, d double precision, n15 numeric(15,2), v varchar(20), c char(4), "
+       "i2 integer, d2 double precision, f float)");
   CAbstractRecordset* rs = nullptr;
   CString error;
-  ASSERT_TRUE(m_db.Prepare("insert into t values (?, ?, ?, ?, ?, ?)", error, &rs));
+  ASSERT_TRUE(m_db.Prepare("insert into t values (?, ?, ?, ?, ?, ?, ?, ?, ?)", error, &rs));
   EXPECT_TRUE(m_db.BindInt(rs, 0, -123456, error));
   EXPECT_TRUE(m_db.BindInt(rs, 1, 321, error));  // a SMALLINT parameter
   EXPECT_TRUE(m_db.BindDouble(rs, 2, 2.75, error));
   EXPECT_TRUE(m_db.BindInt64(rs, 3, 5000000000LL, error));  // beyond 32 bits
   EXPECT_TRUE(m_db.BindString(rs, 4, "Пётр; 'x'", error));
   EXPECT_TRUE(m_db.BindInt(rs, 5, 42, error));  // a number into a CHAR column
+  EXPECT_TRUE(m_db.BindDouble(rs, 6, 7.0, error));  // a double into an INTEGER
+  EXPECT_TRUE(m_db.BindInt(rs, 7, 9, error));       // an integer into a DOUBLE
+  EXPECT_TRUE(m_db.BindDouble(rs, 8, 0.25, error));  // a double into a 4-byte FLOAT
   ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
   Release(rs);
 
-  CAbstractRecordset* row = Query("select i, s, d, n15, v, c from t");
+  CAbstractRecordset* row = Query("select i, s, d, n15, v, c, i2, d2, f from t");
   ASSERT_TRUE(row->Fetch());
   EXPECT_EQ(row->GetInt(0), -123456);
   EXPECT_EQ(row->GetInt(1), 321);
@@ -156,6 +161,9 @@ TEST_F(FirebirdTest, EachBindReachesTheServerAsItsValue) {
   EXPECT_DOUBLE_EQ(row->GetDouble(3), 5000000000.0);
   EXPECT_EQ(row->GetString(4), "Пётр; 'x'");
   EXPECT_EQ(row->GetString(5), "42");
+  EXPECT_EQ(row->GetInt(6), 7);
+  EXPECT_DOUBLE_EQ(row->GetDouble(7), 9.0);
+  EXPECT_DOUBLE_EQ(row->GetDouble(8), 0.25);
   Release(row);
 }
 
@@ -222,6 +230,19 @@ TEST_F(FirebirdTest, AValueThatDoesNotFitFailsWithTheServersText) {
   ASSERT_TRUE(m_db.BindString(rs, 0, "abcdef", error));
   EXPECT_FALSE(m_db.ExecutePrepared(rs, error));
   EXPECT_NE(std::string(error).find("string truncation"), std::string::npos) << error.GetString();
+  Release(rs);
+}
+
+TEST_F(FirebirdTest, RunningWithoutATransactionGivesTheServersText) {
+  Exec("create table t (a integer)");
+  CString error;
+  ASSERT_TRUE(m_db.BeginTransaction(error));
+  CAbstractRecordset* rs = nullptr;
+  ASSERT_TRUE(m_db.Prepare("select a from t", error, &rs)) << error.GetString();
+  ASSERT_TRUE(m_db.CommitTransaction(error)) << error.GetString();
+  EXPECT_FALSE(m_db.ExecutePrepared(rs, error));
+  EXPECT_EQ(error, "invalid transaction handle (expecting explicit transaction start)");
+  EXPECT_FALSE(rs->IsOpen());
   Release(rs);
 }
 
@@ -294,6 +315,52 @@ TEST_F(FirebirdReadingTest, ValuesReadByTheirStoredType) {
   EXPECT_FALSE(m_rs->Fetch());
   CString error;
   EXPECT_FALSE(m_rs->GetFetchError(error));
+}
+
+// Out of range, the conversion to an integer was undefined.
+TEST_F(FirebirdTest, DoublesBeyondTheIntegerRangeSaturate) {
+  Exec("create table t (id integer, d double precision)");
+  Exec("insert into t values (1, 1e10); insert into t values (2, -1e10); insert into t values (3, 1e30); "
+       "insert into t values (4, -1e30)");
+  struct Case {
+    int32_t integer;
+    int64_t integer64;
+  } cases[] = {
+      {INT32_MAX, 10000000000LL},
+      {INT32_MIN, -10000000000LL},
+      {INT32_MAX, INT64_MAX},
+      {INT32_MIN, INT64_MIN},
+  };
+  CAbstractRecordset* rs = Query("select d from t order by id");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(rs->Fetch());
+    EXPECT_EQ(rs->GetInt(0), c.integer) << rs->GetString(0).GetString();
+    EXPECT_EQ(rs->GetInt64(0), c.integer64) << rs->GetString(0).GetString();
+  }
+  Release(rs);
+}
+
+// The server's 64-bit integers: dialect 1 cannot declare them, but the
+// connection number and the monitoring tables carry them.
+TEST_F(FirebirdTest, ABigintReadsWholeThroughGetInt64Only) {
+  CAbstractRecordset* rs =
+      Query("select current_connection, mon$attachment_id, cast(current_connection as integer) "
+            "from mon$attachments where mon$attachment_id = current_connection");
+  ASSERT_TRUE(rs->Fetch());
+  auto* fb = static_cast<CFireBirdRecordset*>(rs);
+  EXPECT_EQ(fb->GetColumnSqlType(0), 580);  // NOT NULL
+  EXPECT_EQ(fb->GetColumnSqlType(1), 581);  // nullable: read the same way
+  const int64_t id = rs->GetInt(2);
+  ASSERT_GT(id, 0);
+  for (int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(rs->GetInt64(column), id);
+    EXPECT_EQ(rs->GetInt(column), id);
+    EXPECT_EQ(rs->GetString(column), "");
+    EXPECT_EQ(rs->GetDouble(column), 0.0);
+    EXPECT_FALSE(rs->IsInteger(column));
+  }
+  Release(rs);
 }
 
 TEST_F(FirebirdReadingTest, StoredTypeCodesAndTheirClasses) {
@@ -381,6 +448,26 @@ TEST_F(FirebirdReadingTest, BlobsAreReadWithTheirSizePlusOne) {
   EXPECT_FALSE(m_rs->GetBlob(9, &data, &size));
   EXPECT_EQ(size, 0);
   EXPECT_EQ(data, nullptr);
+}
+
+TEST_F(FirebirdTest, ABlobThatCannotBeOpenedReadsAsNoValue) {
+  Exec("create table t (b blob)");
+  CString error;
+  ASSERT_TRUE(m_db.ExecuteWithBlob("insert into t values (?)", "hello", 5, error)) << error.GetString();
+  ASSERT_TRUE(m_db.BeginTransaction(error));
+  CAbstractRecordset* rs = Query("select b from t");
+  ASSERT_TRUE(rs->Fetch());
+  // The BLOB id stays in the row, but the transaction it is read in is gone.
+  ASSERT_TRUE(m_db.CommitTransaction(error)) << error.GetString();
+  char* own = static_cast<char*>(std::malloc(4));
+  char* data = own;
+  int size = -1;
+  EXPECT_FALSE(rs->GetBlob(0, &data, &size));
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(data, own);
+  std::free(own);
+  EXPECT_EQ(rs->GetString(0), "");
+  Release(rs);
 }
 
 TEST_F(FirebirdTest, ALargeBlobIsReadWhole) {
@@ -542,6 +629,26 @@ TEST_F(FirebirdTest, ABoundValueThatTheServerCannotConvertFailsAtTheFirstFetch) 
   EXPECT_FALSE(rs->GetFetchError(error));
   EXPECT_EQ(error, "untouched");
   Release(rs);
+}
+
+// Fetching from one asked the server, which called it an error.
+TEST_F(FirebirdTest, AStatementWithoutResultColumnsHasNoRowsAndNoFetchError) {
+  Exec("create table t (a integer)");
+  CAbstractRecordset* rs = nullptr;
+  CString error;
+  ASSERT_TRUE(m_db.Prepare("insert into t values (?)", error, &rs));
+  ASSERT_TRUE(m_db.BindInt(rs, 0, 1, error));
+  ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+  EXPECT_EQ(rs->GetColumnCount(), 0);
+  EXPECT_FALSE(rs->Fetch());
+  error = "untouched";
+  EXPECT_FALSE(rs->GetFetchError(error));
+  EXPECT_EQ(error, "untouched");
+  // It runs again as before.
+  ASSERT_TRUE(m_db.ResetRecordset(rs, error)) << error.GetString();
+  ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+  Release(rs);
+  EXPECT_EQ(Scalar("select count(*) from t"), 2);
 }
 
 // ---- transaction ownership ----
