@@ -1,0 +1,29 @@
+// The application object: starts the program, shows the main dialog, and
+// holds the shop database connection while one export runs.
+#pragma once
+
+#include "db/abstract_database.h"
+#include "platform/ui/afxwin.h"
+
+class CBrevanApp : public CWinApp {
+ public:
+  CBrevanApp();
+  ~CBrevanApp() override;
+
+  // Warns when kesto.exe is not beside the program, shows the main dialog
+  // and answers FALSE, so that the program ends when the dialog closes.
+  BOOL InitInstance() override;
+  // Releases a connection that is still held; 0.
+  int ExitInstance() override;
+
+  // Reads kesto.ini and connects to the local SQLite file or the Firebird
+  // server it names. TRUE: m_pDatabase holds the connection; FALSE:
+  // m_pDatabase is null and `error` holds the connection's own message.
+  BOOL OpenShopDatabase(CString& error);
+  // Disconnects and frees the connection, if one is held.
+  void CloseShopDatabase();
+
+  CAbstractDatabase* m_pDatabase;
+
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,81 @@
+// Program entry: `brevan` shows the main dialog on the desktop.
+//
+//   brevan [--folder DIR]   the dialog application; DIR is the shop folder
+//                           (kesto.ini, kesto.db, kesto.exe, export1c.ini)
+//                           instead of the executable's own folder
+//   brevan --help | --version
+//
+// Exit status: 0 when the dialog has closed, 2 for a bad command line, 1
+// when there is no display.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/brevan_app.h"
+#include "platform/ui/wx_desktop.h"
+#include "platform/win32/files.h"
+#include "support/text_helpers.h"
+
+// The one application object.
+CBrevanApp theApp;
+
+namespace {
+
+const char kUsage[] =
+    "Usage: brevan [--folder DIR]\n"
+    "       brevan --help | --version\n"
+    "\n"
+    "Shows the dialog that exports the shop's purchases, sales and other\n"
+    "expenses for a period into .xlsx workbooks.\n"
+    "\n"
+    "  --folder DIR  the shop folder holding kesto.ini, kesto.db and the\n"
+    "                program's own export1c.ini (default: the folder of\n"
+    "                this executable)\n"
+    "  --help        this text\n"
+    "  --version     the program's version\n";
+
+int BadCommandLine(const std::string& message) {
+  std::fprintf(stderr, "brevan: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("brevan %s\n", GetVersionText().GetString());
+      return 0;
+    }
+    if (arg == "--folder") {
+      if (i + 1 >= argc) return BadCommandLine("--folder needs a folder");
+      folder = argv[++i];
+      struct stat st;
+      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return BadCommandLine("no such folder: " + folder);
+      }
+      continue;
+    }
+    // Commands (such as a command-line export) come before the options.
+    return BadCommandLine("unknown argument: " + arg);
+  }
+  if (!folder.empty()) SetProgramFolderOverride(folder.c_str());
+
+  std::string error;
+  std::unique_ptr<DisplayDesktop> desktop = CreateWxDesktop(argc, argv, &error);
+  if (!desktop) {
+    std::fprintf(stderr, "brevan: %s\n", error.c_str());
+    return 1;
+  }
+  int code = AfxWinMain();
+  desktop.reset();
+  return code;
+}

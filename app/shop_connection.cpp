@@ -1,0 +1,75 @@
+// CBrevanApp's connection to the shop database, chosen by the shop
+// program's settings file kesto.ini (read only, section "General").
+#include <cstdlib>
+
+#include "app/brevan_app.h"
+#include "app/build_settings.h"
+#include "app/shop_connection.h"
+#include "db/firebird_database.h"
+#include "db/sqlite_database.h"
+#include "platform/win32/profile.h"
+#include "support/program_folder.h"
+
+namespace {
+
+const char kSection[] = "General";
+// The server when kesto.ini names none: this machine.
+const char kLoopbackHost[] = "localhost";
+
+// Reads a value as the shop program does: a buffer of 256 characters with
+// a limit of 255, so at most 254 characters of a value are used.
+CString ReadSetting(const char* key, const char* defaultValue, const CString& path) {
+  char buffer[256];
+  ::GetPrivateProfileStringA(kSection, key, defaultValue, buffer, 255, path);
+  return CString(buffer);
+}
+
+CString OrDefault(const CString& value, const char* defaultValue) {
+  return value.IsEmpty() ? CString(defaultValue) : value;
+}
+
+// Decimal conversion: optional leading blanks and sign, then the digits up
+// to the first other character; no digits gives 0.
+long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 10); }
+
+NetworkDatabaseFactory g_networkFactory = nullptr;
+
+CAbstractDatabase* NewNetworkDatabase() { return g_networkFactory ? g_networkFactory() : new CFireBirdDatabase(); }
+
+}  // namespace
+
+void SetNetworkDatabaseFactory(NetworkDatabaseFactory factory) { g_networkFactory = factory; }
+
+BOOL CBrevanApp::OpenShopDatabase(CString& error) {
+  CString iniPath = GetProgramFolder() + "/kesto.ini";
+  CString networkMode = ReadSetting("NETWORK MODE", "0", iniPath);
+  CString serverAddress = ReadSetting("FIREBIRD SERVER ADDRESS", kLoopbackHost, iniPath);
+  CString databaseName = OrDefault(ReadSetting("FIREBIRD DATABASE", "Lumora", iniPath), "Lumora");
+  CString login = OrDefault(ReadSetting("FIREBIRD LOGIN", "sysdba", iniPath), "sysdba");
+  CString password =
+      OrDefault(ReadSetting("FIREBIRD PASSWORD", kDefaultFirebirdPassword, iniPath), kDefaultFirebirdPassword);
+
+  BOOL connected = FALSE;
+  if (NetworkModeNumber(networkMode) == 0) {
+    m_pDatabase = new CSQLiteDatabase();
+    connected = m_pDatabase->Connect(GetProgramFolder() + "/kesto.db", "", "", error);
+  } else {
+    m_pDatabase = NewNetworkDatabase();
+    // Nothing is added or trimmed: an empty address gives ":" + database.
+    CString connection = serverAddress + ":" + databaseName;
+    connected = m_pDatabase->Connect(connection, login, password, error);
+  }
+  if (!connected) {
+    delete m_pDatabase;
+    m_pDatabase = nullptr;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CBrevanApp::CloseShopDatabase() {
+  if (!m_pDatabase) return;
+  m_pDatabase->Disconnect();
+  delete m_pDatabase;
+  m_pDatabase = nullptr;
+}

@@ -1,0 +1,272 @@
+#include "platform/win32/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32/lasterror.h"
+
+namespace {
+
+// One line of the file as read, with its own line ending, so that a write
+// gives back every line it does not touch byte for byte.
+struct Line {
+  std::string text;    // without the line ending
+  std::string ending;  // "\r\n", "\n" or "" (last line without one)
+};
+
+std::string Trim(const std::string& s) {
+  size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  size_t last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+  size_t n = std::strlen(b);
+  std::string bt = Trim(std::string(b, n));
+  if (a.size() != bt.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(bt[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The section name of a "[name]" line, or false for any other line.
+bool SectionName(const std::string& text, std::string* name) {
+  std::string t = Trim(text);
+  if (t.empty() || t[0] != '[') return false;
+  size_t close = t.find(']');
+  *name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+  return true;
+}
+
+// The key and value of a "key=value" line, or false for any other line.
+bool KeyValue(const std::string& text, std::string* key, std::string* value) {
+  std::string t = Trim(text);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+  size_t eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  *key = Trim(t.substr(0, eq));
+  *value = Trim(t.substr(eq + 1));
+  // A value in a pair of equal quotes is read without them, as Windows does.
+  if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front()) {
+    *value = value->substr(1, value->size() - 2);
+  }
+  return true;
+}
+
+// Reads the file into lines; false when it cannot be read (missing file).
+bool ReadLines(const char* fileName, std::vector<Line>* lines, int* err) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    *err = errno;
+    return false;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string data = all.str();
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t nl = data.find('\n', start);
+    Line line;
+    if (nl == std::string::npos) {
+      line.text = data.substr(start);
+      start = data.size();
+    } else {
+      size_t end = nl;
+      line.ending = "\n";
+      if (end > start && data[end - 1] == '\r') {
+        --end;
+        line.ending = "\r\n";
+      }
+      line.text = data.substr(start, end - start);
+      start = nl + 1;
+    }
+    lines->push_back(line);
+  }
+  return true;
+}
+
+// Finds the value; false when the section or the key is missing.
+bool FindValue(const std::vector<Line>& lines, const char* section, const char* key, std::string* value) {
+  bool inSection = false;
+  bool seenSection = false;
+  for (const Line& line : lines) {
+    std::string name, k, v;
+    if (SectionName(line.text, &name)) {
+      if (inSection) return false;  // the first section of that name has ended
+      inSection = !seenSection && EqualNoCase(name, section);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    if (inSection && KeyValue(line.text, &k, &v) && EqualNoCase(k, key)) {
+      *value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Length of the longest prefix of text (at most limit bytes) that does not
+// end inside a UTF-8 sequence.
+size_t CutAtCharacter(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t n = limit;
+  // Step back over continuation bytes to the lead byte of the cut character.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+BOOL Fail(int err) {
+  SetLastError(Win32ErrorFromErrno(err));
+  return FALSE;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
+                               DWORD size, LPCSTR fileName) {
+  if (!buffer || size == 0) return 0;
+  std::string value = defaultValue ? defaultValue : "";
+  std::vector<Line> lines;
+  int err = 0;
+  std::string found;
+  if (section && key && fileName && ReadLines(fileName, &lines, &err) &&
+      FindValue(lines, section, key, &found)) {
+    value = found;
+  }
+  size_t n = CutAtCharacter(value, size - 1);
+  std::memcpy(buffer, value.data(), n);
+  buffer[n] = '\0';
+  return static_cast<DWORD>(n);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+  char text[64];
+  if (GetPrivateProfileStringA(section, key, "", text, sizeof text, fileName) == 0) {
+    return static_cast<UINT>(defaultValue);
+  }
+  const char* p = text;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  UINT result = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) result = result * 10u + static_cast<UINT>(*p - '0');
+  return negative ? 0u - result : result;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!section || !fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<Line> lines;
+  int err = 0;
+  struct stat st;
+  bool existed = stat(fileName, &st) == 0;
+  if (existed && !ReadLines(fileName, &lines, &err)) return Fail(err);
+  if (!existed && errno != ENOENT) return Fail(errno);
+
+  // The file's own line ending for new lines; CR LF in a new file, as the
+  // shop's Windows programs write theirs.
+  std::string eol = "\r\n";
+  for (const Line& line : lines) {
+    if (!line.ending.empty()) {
+      eol = line.ending;
+      break;
+    }
+  }
+
+  // Locate the first section of that name: its header and its last key line.
+  size_t header = std::string::npos, end = lines.size(), lastKey = std::string::npos, keyLine = std::string::npos;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string name, k, v;
+    if (SectionName(lines[i].text, &name)) {
+      if (header != std::string::npos) {
+        end = i;
+        break;
+      }
+      if (EqualNoCase(name, section)) header = i;
+      continue;
+    }
+    if (header != std::string::npos && KeyValue(lines[i].text, &k, &v)) {
+      lastKey = i;
+      if (key && keyLine == std::string::npos && EqualNoCase(k, key)) keyLine = i;
+    }
+  }
+
+  auto newLine = [&](const std::string& text) { return Line{text, eol}; };
+  if (!key) {
+    if (header != std::string::npos) lines.erase(lines.begin() + static_cast<long>(header), lines.begin() + static_cast<long>(end));
+  } else if (!value) {
+    if (keyLine != std::string::npos) lines.erase(lines.begin() + static_cast<long>(keyLine));
+  } else {
+    std::string text = Trim(key) + "=" + value;
+    if (keyLine != std::string::npos) {
+      lines[keyLine].text = text;
+    } else if (header != std::string::npos) {
+      size_t at = (lastKey != std::string::npos ? lastKey : header) + 1;
+      if (lines[at - 1].ending.empty()) lines[at - 1].ending = eol;
+      lines.insert(lines.begin() + static_cast<long>(at), newLine(text));
+    } else {
+      if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+      lines.push_back(newLine("[" + Trim(section) + "]"));
+      lines.push_back(newLine(text));
+    }
+  }
+
+  std::string data;
+  for (const Line& line : lines) data += line.text + line.ending;
+
+  // New file beside the old one, then rename over it.
+  std::string temp = std::string(fileName) + ".XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) return Fail(errno);
+  mode_t mode = 0666;
+  if (existed) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode &= ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
+  int writeErr = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    writeErr = errno;
+  }
+  if (ok && rename(temp.c_str(), fileName) != 0) {
+    ok = false;
+    writeErr = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return Fail(writeErr);
+  }
+  return TRUE;
+}

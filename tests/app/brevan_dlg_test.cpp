@@ -1,0 +1,283 @@
+// The main dialog and the application start on the display-free model:
+// the period loaded and stored, labels, system menu, About box, the start
+// warning.
+#include <sys/stat.h>
+
+#include "app/about_dlg.h"
+#include "app/brevan_dlg.h"
+#include "app/build_settings.h"
+#include "app/resource.h"
+#include "platform/ui/afxwin.h"
+#include "platform/win32/profile.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+const char kWarning[] =
+    "По-видимому, вы сохранили эту программу НЕ в папку программы Люмора. Скорее всего из другой папки эта "
+    "программа работать не будет. Пожалуйста, сохраните ее в папку Люморы";
+
+class BrevanDlgTest : public AppTest {
+ protected:
+  // Runs the dialog; `script` drives it while it is shown.
+  INT_PTR Run(std::function<void(HWND)> script) {
+    desktop.modalScripts.push_back(script);
+    CBrevanDlg dlg;
+    return dlg.DoModal();
+  }
+  static __time64_t PickerTime(HWND dialog, int id) { return GetDlgItem(dialog, id)->time; }
+  static void Close(HWND dialog) { DeliverButtonClick(GetDlgItem(dialog, IDOK)); }
+  // The period the dialog shows, closed with Esc.
+  std::pair<__time64_t, __time64_t> ShownPeriod() {
+    std::pair<__time64_t, __time64_t> shown;
+    Run([&](HWND dialog) {
+      shown = {PickerTime(dialog, IDC_DATE_FROM), PickerTime(dialog, IDC_DATE_TO)};
+      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    return shown;
+  }
+};
+
+struct QuarterCase {
+  int year, month, day;  // today
+  int fromYear, fromMonth, fromDay, toYear, toMonth, toDay;
+};
+
+void PrintTo(const QuarterCase& c, std::ostream* os) { *os << "today " << c.year << "-" << c.month << "-" << c.day; }
+
+class DefaultPeriodTest : public BrevanDlgTest, public ::testing::WithParamInterface<QuarterCase> {};
+
+TEST_P(DefaultPeriodTest, IsThePreviousQuarter) {
+  const QuarterCase& c = GetParam();
+  SetToday(c.year, c.month, c.day);
+  auto shown = ShownPeriod();
+  EXPECT_EQ(shown.first, Local(c.fromYear, c.fromMonth, c.fromDay));
+  EXPECT_EQ(shown.second, Local(c.toYear, c.toMonth, c.toDay));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultPeriodTest,
+                         ::testing::Values(QuarterCase{2024, 2, 15, 2023, 10, 1, 2023, 12, 31},
+                                           QuarterCase{2024, 1, 1, 2023, 10, 1, 2023, 12, 31},
+                                           QuarterCase{2024, 4, 1, 2024, 1, 1, 2024, 3, 31},
+                                           QuarterCase{2024, 6, 30, 2024, 1, 1, 2024, 3, 31},
+                                           QuarterCase{2024, 9, 30, 2024, 4, 1, 2024, 6, 30},
+                                           QuarterCase{2024, 12, 31, 2024, 7, 1, 2024, 9, 30}));
+
+struct StoredCase {
+  const char* name;
+  const char* ini;
+  __time64_t from, to;  // -2: the default bound
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredPeriodTest : public BrevanDlgTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredPeriodTest, ReplacesEachDefaultBoundSeparately) {
+  SetToday(2024, 2, 15);
+  const StoredCase& c = GetParam();
+  folder.Write("export1c.ini", c.ini);
+  auto shown = ShownPeriod();
+  EXPECT_EQ(shown.first, c.from == -2 ? Local(2023, 10, 1) : c.from);
+  EXPECT_EQ(shown.second, c.to == -2 ? Local(2023, 12, 31) : c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPeriodTest,
+    ::testing::Values(StoredCase{"OnlyStop", "[General]\nDate stop=1706000000\n", -2, 1706000000},
+                      StoredCase{"StartMinusOneIsMissing", "[General]\nDate start=-1\nDate stop=1706000000\n", -2,
+                                 1706000000},
+                      StoredCase{"NotANumberIsZero", "[General]\nDate start=soon\n", 0, -2},
+                      StoredCase{"StartAfterStopUnchanged", "[General]\nDate start=1706000000\nDate stop=1700000000\n",
+                                 1706000000, 1700000000},
+                      StoredCase{"KeysIgnoreCase", "[general]\ndate START=1700000000\n", 1700000000, -2}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+// Before 1970 (what a wrapped value after 2038 becomes): the picker keeps
+// the current moment, a valid date.
+TEST_F(BrevanDlgTest, UnrepresentableStoredMomentShowsToday) {
+  SetToday(2024, 2, 15);
+  folder.Write("export1c.ini", "[General]\nDate start=-100000\n");
+  auto shown = ShownPeriod();
+  EXPECT_EQ(shown.first, CTime::GetCurrentTime().GetTime());
+}
+
+TEST_F(BrevanDlgTest, CloseStoresBothBoundsAndTheNextStartShowsThem) {
+  SetToday(2024, 2, 15);
+  __time64_t from = Local(2024, 5, 3, 14, 25, 10), to = Local(2024, 5, 1);
+  EXPECT_EQ(Run([&](HWND dialog) {
+              ASSERT_TRUE(SetPickerTime(GetDlgItem(dialog, IDC_DATE_FROM), from));
+              ASSERT_TRUE(SetPickerTime(GetDlgItem(dialog, IDC_DATE_TO), to));
+              Close(dialog);
+            }),
+            IDOK);
+  EXPECT_EQ(folder.Read("export1c.ini"),
+            "[General]\r\nDate start=" + std::to_string(from) + "\r\nDate stop=" + std::to_string(to) + "\r\n");
+  auto shown = ShownPeriod();
+  EXPECT_EQ(shown.first, from);  // time of day kept, no check of the order
+  EXPECT_EQ(shown.second, to);
+}
+
+TEST_F(BrevanDlgTest, CloseKeepsTheFilesOtherLines) {
+  SetToday(2024, 2, 15);
+  folder.Write("export1c.ini", "; kept\r\n[General]\r\nDate start=1700000000\r\nMine=1\r\n");
+  Run([](HWND dialog) { Close(dialog); });
+  EXPECT_EQ(folder.Read("export1c.ini"), "; kept\r\n[General]\r\nDate start=1700000000\r\nMine=1\r\nDate stop=" +
+                                             std::to_string(Local(2023, 12, 31)) + "\r\n");
+}
+
+TEST_F(BrevanDlgTest, CancelStoresNothing) {
+  SetToday(2024, 2, 15);
+  const std::string before = "[General]\nDate start=1700000000\n";
+  struct Leave {
+    const char* how;
+    std::function<void(HWND)> leave;
+  };
+  const Leave ways[] = {
+      {"Esc", [](HWND d) { SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }},
+      {"close box", [](HWND d) { SendMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  for (const Leave& way : ways) {
+    folder.Write("export1c.ini", before);
+    EXPECT_EQ(Run([&](HWND dialog) {
+                SetPickerTime(GetDlgItem(dialog, IDC_DATE_FROM), Local(2024, 7, 7));
+                way.leave(dialog);
+              }),
+              IDCANCEL)
+        << way.how;
+    EXPECT_EQ(folder.Read("export1c.ini"), before) << way.how;
+  }
+  // Without a file, none appears.
+  std::remove(folder.Path("export1c.ini").c_str());
+  Run([](HWND d) { SendMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); });
+  EXPECT_FALSE(folder.Exists("export1c.ini"));
+}
+
+TEST_F(BrevanDlgTest, UnwritableFolderLosesOnlyThePeriod) {
+  // The program folder is a path under a regular file: nothing can be
+  // written there, even by root.
+  folder.Write("plain", "x");
+  SetProgramFolderOverride(folder.Path("plain").c_str());
+  SetToday(2024, 2, 15);
+  EXPECT_EQ(Run([](HWND dialog) { Close(dialog); }), IDOK);
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(folder.Read("plain"), "x");
+}
+
+TEST_F(BrevanDlgTest, LabelsSystemMenuAndIcons) {
+  Run([&](HWND dialog) {
+    EXPECT_EQ(dialog->text, "Люмора: Бреван");
+    HWND caption = GetDlgItem(dialog, IDC_CAPTION);
+    ASSERT_TRUE(caption->font);
+    EXPECT_EQ(caption->font->logFont.lfWeight, FW_BOLD);
+    EXPECT_STREQ(caption->font->logFont.lfFaceName, "MS Shell Dlg");
+    EXPECT_EQ(dialog->font->logFont.lfWeight, FW_NORMAL) << "the dialog's own font stays as it was";
+    EXPECT_EQ(GetDlgItem(dialog, IDC_VERSION)->text, "Версия 1.0.5");
+    EXPECT_EQ(GetDlgItem(dialog, IDC_WEBSITE)->text, kMakerWebAddress);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_DATE_FROM));
+
+    HMENU menu = GetSystemMenu(dialog, FALSE);
+    ASSERT_TRUE(menu);
+    ASSERT_GE(menu->items.size(), 2u);
+    const MenuItem& separator = menu->items[menu->items.size() - 2];
+    const MenuItem& about = menu->items.back();
+    EXPECT_TRUE(separator.flags & MF_SEPARATOR);
+    EXPECT_EQ(about.id, static_cast<UINT_PTR>(IDM_ABOUTBOX));
+    EXPECT_EQ(about.text, "&About Brevan...");
+
+    HICON icon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(dialog->bigIcon, icon);
+    EXPECT_EQ(dialog->smallIcon, icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0)), icon);
+
+    // The export buttons are there; a click does nothing yet.
+    for (int id : {IDC_EXPORT_SALES, IDC_EXPORT_PURCHASE_PAYMENTS, IDC_EXPORT_OTHER_EXPENSES}) {
+      ASSERT_TRUE(GetDlgItem(dialog, id)) << id;
+      DeliverButtonClick(GetDlgItem(dialog, id));
+    }
+    EXPECT_TRUE(IsWindow(dialog) && !dialog->modalEnded);
+    EXPECT_TRUE(desktop.messages.empty());
+    Close(dialog);
+  });
+}
+
+TEST_F(BrevanDlgTest, ControlsInTemplateOrderWithDialogUnitsConverted) {
+  Run([&](HWND dialog) {
+    // Base units of the model's fixed metrics: 6 by 13 pixels.
+    EXPECT_EQ(dialog->rect.right - dialog->rect.left, 437);  // 436.5 rounds up
+    EXPECT_EQ(dialog->rect.bottom - dialog->rect.top, MulDiv(140, 13, 8));
+    const int order[] = {IDC_DATE_FROM, IDC_DATE_TO, IDC_EXPORT_SALES, IDC_EXPORT_PURCHASE_PAYMENTS,
+                         IDC_EXPORT_OTHER_EXPENSES, IDOK};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(dialog->children[i]->id, order[i]);
+    HWND link = GetDlgItem(dialog, IDC_WEBSITE);
+    EXPECT_EQ(link->rect.left, MulDiv(12, 6, 4));
+    EXPECT_EQ(link->rect.top, MulDiv(96, 13, 8));
+    EXPECT_EQ(link->rect.right, MulDiv(120, 6, 4));
+    EXPECT_EQ(link->rect.bottom, MulDiv(104, 13, 8));
+    EXPECT_TRUE(link->style & SS_NOTIFY) << "the link label takes clicks";
+    Close(dialog);
+  });
+}
+
+TEST_F(BrevanDlgTest, AboutBoxFromTheSystemMenu) {
+  bool aboutShown = false;
+  desktop.modalScripts.push_back([&](HWND dialog) {
+    SendMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    EXPECT_TRUE(aboutShown);
+    EXPECT_FALSE(dialog->modalEnded) << "the main dialog stays";
+    SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);  // other commands as usual
+  });
+  desktop.modalScripts.push_back([&](HWND about) {
+    aboutShown = true;
+    EXPECT_EQ(about->text, "О программе");
+    ASSERT_EQ(about->children.size(), 6u);
+    EXPECT_EQ(about->children[0]->staticIcon, LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME)));
+    EXPECT_EQ(about->children[1]->text, "Бреван");
+    EXPECT_TRUE(about->children[1]->style & SS_NOPREFIX);
+    EXPECT_EQ(about->children[2]->text, kMakerNotice);
+    EXPECT_EQ(about->children[4]->text, "Версия 1.0") << "the About box keeps its template's version";
+    EXPECT_EQ(GetDlgItem(about, IDC_ABOUT_WEBSITE)->text, kMakerWebAddress);
+    DeliverButtonClick(GetDlgItem(about, IDOK));
+  });
+  CBrevanDlg dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(desktop.modalDialogs.size(), 2u);
+  EXPECT_EQ(desktop.unscriptedModals, 0);
+}
+
+TEST_F(BrevanDlgTest, MinimisedPaintDrawsTheIconInTheMiddle) {
+  Run([&](HWND dialog) {
+    dialog->iconic = true;
+    desktop.Paint(dialog);
+    ASSERT_EQ(desktop.drawnIcons.size(), 1u);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(desktop.drawnIcons[0].x, (client.right - 32 + 1) / 2);
+    EXPECT_EQ(desktop.drawnIcons[0].y, (client.bottom - 32 + 1) / 2);
+    dialog->iconic = false;
+    desktop.Paint(dialog);
+    EXPECT_EQ(desktop.drawnIcons.size(), 1u);
+    Close(dialog);
+  });
+}
+
+TEST_F(BrevanDlgTest, StartWarnsOnceWithoutTheShopProgramThenShowsTheDialog) {
+  desktop.modalScripts.push_back([](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
+  EXPECT_FALSE(app.InitInstance());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, kWarning);
+  EXPECT_EQ(desktop.messages[0].type, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(desktop.modalDialogs.size(), 1u);
+  EXPECT_EQ(desktop.unscriptedModals, 0);
+}
+
+TEST_F(BrevanDlgTest, StartBesideTheShopProgramWarnsNothing) {
+  folder.Write("kesto.exe", "");
+  desktop.modalScripts.push_back([](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(desktop.messages.empty());
+  EXPECT_EQ(desktop.modalDialogs.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The private-profile functions over real files.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/lasterror.h"
+#include "platform/win32/profile.h"
+#include "tests/fixtures/temp_folder.h"
+
+namespace {
+
+const char kIni[] =
+    "; the shop's settings\r\n"
+    "Orphan=before any section\r\n"
+    "[General]\r\n"
+    "  NETWORK MODE  =   1  \r\n"
+    "Empty=\r\n"
+    "Quoted=\"a b\"\r\n"
+    "HalfQuoted='x\r\n"
+    "NoEquals\r\n"
+    ";Hidden=comment\r\n"
+    "Long=abcdefghij\r\n"
+    "Cyrillic=Люмора\r\n"
+    "Twice=first\r\n"
+    "twice=second\r\n"
+    "[Other]\r\n"
+    "Key=other\r\n"
+    "[general]\r\n"
+    "Late=second section of the same name\r\n";
+
+struct ReadCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  const char* defaultValue;
+  DWORD size;
+  const char* expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, GivesValueOrDefault) {
+  TempFolder folder;
+  folder.Write("kesto.ini", kIni);
+  const ReadCase& c = GetParam();
+  char buffer[64];
+  std::memset(buffer, 'x', sizeof buffer);
+  DWORD n = GetPrivateProfileStringA(c.section, c.key, c.defaultValue, buffer, c.size,
+                                     folder.Path("kesto.ini").c_str());
+  EXPECT_STREQ(buffer, c.expected);
+  EXPECT_EQ(n, std::strlen(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileRead,
+    ::testing::Values(ReadCase{"SectionAndKeyIgnoreCaseValueTrimmed", "general", "network mode", "0", 64, "1"},
+                      ReadCase{"EmptyValueIsNotTheDefault", "General", "Empty", "dflt", 64, ""},
+                      ReadCase{"PairOfQuotesDropped", "General", "Quoted", "", 64, "a b"},
+                      ReadCase{"UnpairedQuoteStays", "General", "HalfQuoted", "", 64, "'x"},
+                      ReadCase{"MissingKey", "General", "Absent", "Lumora", 64, "Lumora"},
+                      ReadCase{"NullDefaultIsEmpty", "General", "Absent", nullptr, 64, ""},
+                      ReadCase{"MissingSection", "Nowhere", "Key", "d", 64, "d"},
+                      ReadCase{"KeyOfAnotherSection", "General", "Key", "d", 64, "d"},
+                      ReadCase{"LineWithoutEqualsHoldsNothing", "General", "NoEquals", "d", 64, "d"},
+                      ReadCase{"CommentHoldsNothing", "General", "Hidden", "d", 64, "d"},
+                      ReadCase{"KeyBeforeAnySection", "General", "Orphan", "d", 64, "d"},
+                      ReadCase{"FirstOfEqualKeysWins", "General", "TWICE", "", 64, "first"},
+                      ReadCase{"FirstOfEqualSectionsWins", "General", "Late", "d", 64, "d"},
+                      ReadCase{"SizeLimitCutsValue", "General", "Long", "", 5, "abcd"},
+                      ReadCase{"SizeLimitCutsDefault", "General", "Absent", "Lumora", 4, "Lum"},
+                      // Six Cyrillic letters are 12 bytes; 5 bytes fit two letters, not half a third.
+                      ReadCase{"CutKeepsWholeCharacters", "General", "Cyrillic", "", 6, "Лю"},
+                      ReadCase{"SizeOneGivesEmpty", "General", "Long", "", 1, ""}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ProfileReadFile, MissingFileGivesDefault) {
+  TempFolder folder;
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringA("General", "NETWORK MODE", "0", buffer, sizeof buffer,
+                                     folder.Path("none.ini").c_str()),
+            1u);
+  EXPECT_STREQ(buffer, "0");
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, folder.Path("none.ini").c_str())), -1);
+}
+
+TEST(ProfileReadFile, LongValueCutAt254ForABufferOf255) {
+  TempFolder folder;
+  std::string value(300, 'p');
+  folder.Write("kesto.ini", "[General]\nFIREBIRD PASSWORD=" + value + "\n");
+  char buffer[256];
+  DWORD n = GetPrivateProfileStringA("General", "FIREBIRD PASSWORD", "", buffer, 255, folder.Path("kesto.ini").c_str());
+  EXPECT_EQ(n, 254u);
+  EXPECT_EQ(std::string(buffer), value.substr(0, 254));
+}
+
+struct IntCase {
+  const char* value;  // null: the key is missing
+  int expected;
+};
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << '"' << (c.value ? c.value : "(missing)") << '"'; }
+
+class ProfileInt : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(ProfileInt, ReadsLeadingDigits) {
+  TempFolder folder;
+  const IntCase& c = GetParam();
+  folder.Write("export1c.ini", c.value ? std::string("[General]\nDate start=") + c.value + "\n" : "[General]\n");
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, folder.Path("export1c.ini").c_str())),
+            c.expected)
+      << (c.value ? c.value : "(missing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt,
+                         ::testing::Values(IntCase{"1704067200", 1704067200}, IntCase{"-1", -1},
+                                           IntCase{"+7", 7}, IntCase{"123abc", 123}, IntCase{"abc", 0},
+                                           IntCase{"-", 0}, IntCase{"  42  ", 42}, IntCase{"", -1},
+                                           IntCase{nullptr, -1},
+                                           // Kept modulo 2^32, as a 32-bit value.
+                                           IntCase{"4294967295", -1}, IntCase{"2147483648", INT32_MIN}));
+
+TEST(ProfileWrite, ReplacesValueAndKeepsEveryOtherLine) {
+  TempFolder folder;
+  folder.Write("export1c.ini", "; mine\r\n[General]\r\nDate start = 5\r\nOther=x\r\n[Z]\r\nDate start=9\r\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "date START", "1704067200", folder.Path("export1c.ini").c_str()));
+  EXPECT_EQ(folder.Read("export1c.ini"), "; mine\r\n[General]\r\ndate START=1704067200\r\nOther=x\r\n[Z]\r\nDate start=9\r\n");
+}
+
+TEST(ProfileWrite, AddsKeyAfterTheSectionsLastKey) {
+  TempFolder folder;
+  folder.Write("a.ini", "[General]\nDate start=1\n\n[Z]\nk=v");
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date stop", "2", folder.Path("a.ini").c_str()));
+  EXPECT_EQ(folder.Read("a.ini"), "[General]\nDate start=1\nDate stop=2\n\n[Z]\nk=v");
+}
+
+TEST(ProfileWrite, AddsSectionToAFileWithoutALastLineEnd) {
+  TempFolder folder;
+  folder.Write("a.ini", "[Z]\nk=v");
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date stop", "2", folder.Path("a.ini").c_str()));
+  EXPECT_EQ(folder.Read("a.ini"), "[Z]\nk=v\n[General]\nDate stop=2\n");
+}
+
+TEST(ProfileWrite, CreatesFileWithCrLfLines) {
+  TempFolder folder;
+  std::string path = folder.Path("export1c.ini");
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date start", "-5", path.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date stop", "7", path.c_str()));
+  EXPECT_EQ(folder.Read("export1c.ini"), "[General]\r\nDate start=-5\r\nDate stop=7\r\n");
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, path.c_str())), -5);
+}
+
+TEST(ProfileWrite, NullValueRemovesKeyNullKeyRemovesSection) {
+  TempFolder folder;
+  std::string path = folder.Path("a.ini");
+  folder.Write("a.ini", "[A]\nx=1\ny=2\n[B]\nz=3\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "x", nullptr, path.c_str()));
+  EXPECT_EQ(folder.Read("a.ini"), "[A]\ny=2\n[B]\nz=3\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("a", nullptr, nullptr, path.c_str()));
+  EXPECT_EQ(folder.Read("a.ini"), "[B]\nz=3\n");
+}
+
+TEST(ProfileWrite, FolderThatIsAFileFailsAndCreatesNothing) {
+  // A path under a regular file cannot be written, even by root.
+  TempFolder folder;
+  folder.Write("plain", "not a folder");
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("General", "Date start", "1", folder.Path("plain/export1c.ini").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(folder.Read("plain"), "not a folder");
+}
+
+TEST(ProfileWrite, FailedWriteLeavesTheOldFileIntact) {
+  // A file-size limit makes the new file's write fail (for root too).
+  TempFolder folder;
+  std::string old = "[General]\r\nDate start=1\r\nPadding=" + std::string(200, 'p') + "\r\n";
+  folder.Write("export1c.ini", old);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  BOOL ok = WritePrivateProfileStringA("General", "Date start", "2", folder.Path("export1c.ini").c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(folder.Read("export1c.ini"), old);
+  // No half-written file is left beside it.
+  int entries = 0;
+  if (DIR* dir = opendir(folder.path().c_str())) {
+    while (struct dirent* entry = readdir(dir)) entries += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+}  // namespace

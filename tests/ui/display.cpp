@@ -1,0 +1,28 @@
+#include "tests/ui/display.h"
+
+#include <cstdlib>
+#include <cstring>
+
+DisplayDesktop* TestDesktop() {
+  static std::unique_ptr<DisplayDesktop> desktop;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+      // The shop's machines run in Russian: the toolkit takes the locale
+      // from the environment, dates and all.
+      setenv("LC_ALL", "ru_RU.UTF-8", 1);
+      static char name[] = "brevan-gui-tests";
+      static char* argv[] = {name, nullptr};
+      std::string error;
+      desktop = CreateWxDesktop(1, argv, &error);
+    }
+  }
+  return desktop.get();
+}
+
+bool RequireAll() {
+  const char* value = std::getenv("BREVAN_REQUIRE_ALL");
+  return value && std::strcmp(value, "1") == 0;
+}

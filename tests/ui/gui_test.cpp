@@ -1,0 +1,303 @@
+// The real dialogs on a display (run under xvfb-run): the controls where
+// the templates put them, the period, the labels, the link drawn blue and
+// underlined, the About box from the system menu. Screenshots of both
+// dialogs are written to $BREVAN_SCREENSHOT_DIR (default: the build folder).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/brevan_app.h"
+#include "app/brevan_dlg.h"
+#include "app/resource.h"
+#include "platform/ui/wx_desktop.h"
+#include "platform/win32/ctime.h"
+#include "platform/win32/files.h"
+#include "platform/win32/profile.h"
+#include "tests/fixtures/temp_folder.h"
+#include "tests/ui/display.h"
+#include "tests/ui/x_windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Expected {
+  int id;
+  int x, y, cx, cy;
+  bool checkSize;  // toolkits keep their own minimum heights for some controls
+};
+
+RECT ToPixels(const Expected& e, SIZE base) {
+  return RECT{MulDiv(e.x, base.cx, 4), MulDiv(e.y, base.cy, 8), MulDiv(e.x + e.cx, base.cx, 4),
+              MulDiv(e.y + e.cy, base.cy, 8)};
+}
+
+// Pure blue, or its antialiased edge on a light background.
+bool IsLinkBlue(uint32_t p) {
+  int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+  return b > 180 && r < 130 && g < 130 && b - r > 100;
+}
+
+std::string ScreenshotDir() {
+  const char* dir = std::getenv("BREVAN_SCREENSHOT_DIR");
+  return dir && *dir ? dir : BREVAN_TEST_BINARY_DIR;
+}
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = TestDesktop();
+    if (!desktop) {
+      if (RequireAll()) FAIL() << "no display: run under xvfb-run";
+      GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+    }
+    folder = fs::temp_directory_path() / ("brevan-gui-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "kesto.exe").put('x');
+    std::ofstream(folder / "kesto.db");
+    SetProgramFolderOverride(folder.c_str());
+  }
+  void TearDown() override {
+    SetProgramFolderOverride(nullptr);
+    if (!folder.empty()) fs::remove_all(folder);
+  }
+
+  DisplayDesktop* desktop = nullptr;
+  fs::path folder;
+  CBrevanApp app;  // the one application object; it registers the resources
+};
+
+TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
+  // 15 January 2024 12:00 and 20 March 2024 08:30, local time.
+  __time64_t from = CTime(2024, 1, 15, 12, 0, 0).GetTime();
+  __time64_t to = CTime(2024, 3, 20, 8, 30, 0).GetTime();
+  std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << to << "\r\n";
+
+  SIZE base = desktop->DialogBaseUnits(DialogLogFont("MS Shell Dlg", 8));
+  std::vector<std::string> failures;
+  bool mainShown = false, aboutShown = false;
+
+  desktop->QueueShownScript([&](HWND dialog) {
+    mainShown = true;
+    ShownWindow shown;
+    ASSERT_TRUE(desktop->InspectWindow(dialog, &shown));
+    EXPECT_EQ(shown.label, "Люмора: Бреван");
+    EXPECT_EQ(shown.rect.right, MulDiv(291, base.cx, 4));
+    EXPECT_EQ(shown.rect.bottom, MulDiv(140, base.cy, 8));
+
+    const Expected controls[] = {
+        {IDC_DATE_FROM, 132, 42, 60, 15, false},
+        {IDC_DATE_TO, 228, 42, 62, 15, false},
+        {IDC_EXPORT_SALES, 132, 66, 156, 14, false},
+        {IDC_EXPORT_PURCHASE_PAYMENTS, 132, 80, 156, 14, false},
+        {IDC_EXPORT_OTHER_EXPENSES, 132, 95, 156, 14, false},
+        {IDOK, 132, 120, 156, 14, false},
+        {IDC_CAPTION, 12, 72, 108, 8, true},
+        {IDC_VERSION, 12, 84, 108, 8, true},
+        {IDC_WEBSITE, 12, 96, 108, 8, true},
+    };
+    for (const Expected& e : controls) {
+      HWND control = GetDlgItem(dialog, e.id);
+      ASSERT_TRUE(control) << e.id;
+      ShownWindow c;
+      ASSERT_TRUE(desktop->InspectWindow(control, &c)) << e.id;
+      RECT want = ToPixels(e, base);
+      EXPECT_EQ(c.rect.left, want.left) << "control " << e.id;
+      EXPECT_EQ(c.rect.top, want.top) << "control " << e.id;
+      if (e.checkSize) {
+        EXPECT_EQ(c.rect.right, want.right) << "control " << e.id;
+        EXPECT_EQ(c.rect.bottom, want.bottom) << "control " << e.id;
+      }
+    }
+
+    ShownWindow picker;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_DATE_FROM), &picker));
+    EXPECT_EQ(picker.kind, "datepicker");
+    EXPECT_EQ(picker.year, 2024);
+    EXPECT_EQ(picker.month, 1);
+    EXPECT_EQ(picker.day, 15);
+    EXPECT_TRUE(picker.focused) << "the first picker has the focus";
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_DATE_TO), &picker));
+    EXPECT_EQ(picker.month, 3);
+    EXPECT_EQ(picker.day, 20);
+
+    ShownWindow label;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_VERSION), &label));
+    EXPECT_EQ(label.label, "Версия 1.0.5");
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_CAPTION), &label));
+    EXPECT_TRUE(label.bold);
+    ShownWindow button;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDOK), &button));
+    EXPECT_EQ(button.label, "Закрыть");
+
+    // The link: blue text, and an underline as a long run of blue pixels.
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureWindow(dialog, &image));
+    ShownWindow link;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_WEBSITE), &link));
+    int blue = 0, longestRun = 0;
+    for (int y = link.rect.top; y < link.rect.bottom + 2 && y < image.height; ++y) {
+      int run = 0;
+      for (int x = link.rect.left; x < link.rect.right && x < image.width; ++x) {
+        bool isBlue = IsLinkBlue(image.pixels[static_cast<size_t>(y * image.width + x)]);
+        blue += isBlue;
+        run = isBlue ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+      }
+    }
+    EXPECT_GT(blue, 50) << "the link is drawn in blue";
+    EXPECT_GT(longestRun, 60) << "the link is underlined";
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/main-dialog.png"));
+
+    // The About box from the system menu (its own script runs inside).
+    EXPECT_TRUE(desktop->ChooseSystemMenuItem(dialog, IDM_ABOUTBOX));
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+
+  desktop->QueueShownScript([&](HWND about) {
+    aboutShown = true;
+    ShownWindow shown;
+    ASSERT_TRUE(desktop->InspectWindow(about, &shown));
+    EXPECT_EQ(shown.label, "О программе");
+    EXPECT_EQ(shown.rect.right, MulDiv(181, base.cx, 4));
+    ShownWindow web;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(about, IDC_ABOUT_WEBSITE), &web));
+    EXPECT_EQ(web.rect.left, MulDiv(42, base.cx, 4));
+    EXPECT_EQ(web.rect.top, MulDiv(54, base.cy, 8));
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureWindow(about, &image));
+    // The icon: the header row of its sheet is green.
+    int green = 0;
+    for (int y = 0; y < 40 && y < image.height; ++y) {
+      for (int x = 0; x < 60 && x < image.width; ++x) green += image.pixels[static_cast<size_t>(y * image.width + x)] == 0x2E8B57u;
+    }
+    EXPECT_GT(green, 50) << "the application icon is drawn";
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/about-box.png"));
+    DeliverButtonClick(GetDlgItem(about, IDOK));
+  });
+
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(mainShown);
+  EXPECT_TRUE(aboutShown);
+
+  // "Закрыть" stored the period as shown.
+  std::string ini = (folder / "export1c.ini").string();
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, ini.c_str())), from);
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date stop", -1, ini.c_str())), to);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
+  DisplayDesktop* desktop = TestDesktop();
+  if (!desktop) {
+    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
+    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", 1234.5);
+  EXPECT_STREQ(text, "1234.50");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}
+
+TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
+  if (!TestDesktop()) {
+    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
+    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+  }
+  TempFolder folder;
+  std::string shop = folder.Path("shop");
+  ASSERT_EQ(std::system(("'" BREVAN_MAKE_SAMPLE_SHOP "' '" + shop + "' 2>/dev/null").c_str()), 0);
+  std::ofstream(shop + "/kesto.exe").put('x');
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(BREVAN_EXECUTABLE, "brevan", "--folder", shop.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int seen = 0;
+  for (int i = 0; i < 100 && seen <= 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seen = CountTopLevelWindowsTitled("Люмора: Бреван", pid);
+  }
+  int status = 0;
+  bool stillRunning = waitpid(pid, &status, WNOHANG) == 0;
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(seen, 1) << "the main dialog is on the display";
+  EXPECT_TRUE(stillRunning) << "the program waits in its dialog";
+  EXPECT_FALSE(folder.Exists("shop/export1c.ini")) << "nothing stored without Закрыть";
+}
+
+}  // namespace
+
+namespace {
+
+// Input through the display server reaches the model: the pointer over the
+// link shows the hand, Esc and the close box cancel without storing, a
+// click on "Закрыть" and Enter store the period.
+TEST_F(GuiTest, RealInputReachesTheModel) {
+  std::string ini = (folder / "export1c.ini").string();
+  HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+  HCURSOR seen = nullptr;
+  desktop->QueueShownScript([&](HWND dialog) {
+    HWND link = GetDlgItem(dialog, IDC_WEBSITE);
+    ASSERT_TRUE(desktop->MovePointer(link, 3, 4));  // starts tracking
+    ASSERT_TRUE(desktop->MovePointer(link, 5, 5));
+    seen = GetCursor();
+    ASSERT_TRUE(desktop->MovePointer(dialog, 5, 5));  // off the link
+    ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Escape));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  EXPECT_EQ(seen, hand);
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW)) << "leaving the link restores the arrow";
+  EXPECT_FALSE(fs::exists(ini)) << "Esc stores nothing";
+
+  desktop->QueueShownScript([&](HWND dialog) {
+    HWND close = GetDlgItem(dialog, IDOK);
+    ASSERT_TRUE(desktop->ClickAt(close, 10, 5));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(fs::exists(ini)) << "Закрыть stores the period";
+
+  // Enter, with the focus in the first picker, reaches the OK command.
+  fs::remove(ini);
+  desktop->QueueShownScript([&](HWND) { ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Enter)); });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(fs::exists(ini)) << "Enter stores the period";
+
+  // The close box (or Alt+F4) is the Cancel command: the file stays as it was.
+  const std::string before = "[General]\r\nDate start=1700000000\r\n";
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << before;
+  desktop->QueueShownScript([&](HWND dialog) { ASSERT_TRUE(desktop->RequestClose(dialog)); });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  }
+  std::ifstream in(ini, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+}
+
+}  // namespace

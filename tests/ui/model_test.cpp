@@ -1,0 +1,254 @@
+// The display-free model of the user interface: message maps and default
+// handling, data exchange, dialogs, the shared bold font, and the desktop's
+// calls (message boxes, save dialog, wait cursor, opening documents).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/ui/afxwin.h"
+#include "platform/ui/console_desktop.h"
+#include "platform/ui/scripted_desktop.h"
+#include "support/bold_font.h"
+#include "tests/fixtures/temp_folder.h"
+
+namespace {
+
+const UINT kTemplate = 910;
+
+void RegisterTestTemplate() {
+  DialogTemplate t;
+  t.style = DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  t.exStyle = 0;
+  t.x = t.y = 0;
+  t.cx = 100;
+  t.cy = 60;
+  t.caption = "model";
+  t.fontFace = "MS Shell Dlg";
+  t.pointSize = 8;
+  t.items = {{100, ControlClass::Static, "first label", 4, 4, 60, 8, SS_LEFT},
+             {101, ControlClass::Static, "second label", 4, 16, 60, 8, SS_LEFT},
+             {IDOK, ControlClass::Button, "OK", 4, 40, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
+             {102, ControlClass::Button, "Other", 50, 40, 40, 14, BS_PUSHBUTTON | WS_TABSTOP}};
+  RegisterDialogTemplate(kTemplate, t);
+}
+
+// A base dialog handles WM_PAINT and button 102; the derived one adds
+// its own WM_PAINT, which wins, and passes it on to the base.
+class BaseDialog : public CDialogEx {
+ public:
+  BaseDialog() : CDialogEx(kTemplate) {}
+  std::vector<std::string> log;
+  CStatic m_label;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, 100, m_label);
+    log.push_back(pDX->m_bSaveAndValidate ? "save" : "load");
+  }
+  void OnPaint() {
+    log.push_back("base paint");
+    CDialogEx::OnPaint();
+  }
+  void OnOther() { log.push_back("other"); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BaseDialog, CDialogEx)
+  ON_WM_PAINT()
+  ON_BN_CLICKED(102, &BaseDialog::OnOther)
+END_MESSAGE_MAP()
+
+class DerivedDialog : public BaseDialog {
+ protected:
+  void OnPaint() {
+    log.push_back("derived paint");
+    BaseDialog::OnPaint();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(DerivedDialog, BaseDialog)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterTestTemplate(); }
+  ScriptedDesktop desktop;
+};
+
+TEST_F(ModelTest, MessageMapsRunTheMostDerivedEntryAndCommandsReachTheBase) {
+  desktop.modalScripts.push_back([](HWND dialog) {
+    SendMessageA(dialog, WM_PAINT, 0, 0);
+    DeliverButtonClick(GetDlgItem(dialog, 102));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(555, BN_CLICKED), 0);  // unmapped: nothing
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+  DerivedDialog dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  std::vector<std::string> expected = {"load", "derived paint", "base paint", "other", "save"};
+  EXPECT_EQ(dlg.log, expected);
+  EXPECT_EQ(dlg.m_hWnd, nullptr) << "the window is gone after DoModal";
+  EXPECT_EQ(dlg.m_label.m_hWnd, nullptr);
+}
+
+TEST_F(ModelTest, DataExchangeSubclassesOnceAndCancelSavesNothing) {
+  desktop.modalScripts.push_back([](HWND dialog) {
+    CWnd* label = CWnd::FromHandle(GetDlgItem(dialog, 100));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->m_hWnd, GetDlgItem(dialog, 100));
+    SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  });
+  BaseDialog dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.log, std::vector<std::string>{"load"});
+}
+
+TEST_F(ModelTest, UnscriptedDialogEndsWithCancelAndMissingTemplateGivesMinusOne) {
+  BaseDialog dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(desktop.unscriptedModals, 1);
+  CDialogEx missing(4242);
+  EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST_F(ModelTest, FocusGoesToTheFirstTabStop) {
+  BaseDialog dlg;
+  ASSERT_TRUE(dlg.Create(kTemplate));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg.m_hWnd, IDOK));
+  dlg.DestroyWindow();
+}
+
+TEST_F(ModelTest, PlainStaticPaintsItsTextWrappedInItsFont) {
+  BaseDialog dlg;
+  ASSERT_TRUE(dlg.Create(kTemplate));
+  HWND second = GetDlgItem(dlg.m_hWnd, 101);
+  // 60 dialog units are 90 pixels: "second label" (72) fits, a longer text wraps.
+  SetWindowTextA(second, "second label again");
+  auto drawn = desktop.Paint(second);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, "second label");
+  EXPECT_EQ(drawn[1].text, "again");
+  EXPECT_EQ(drawn[1].y, 13);
+  EXPECT_EQ(drawn[0].color, RGB(0, 0, 0));
+  EXPECT_EQ(drawn[0].bkMode, TRANSPARENT);
+  EXPECT_STREQ(drawn[0].font.lfFaceName, "MS Shell Dlg");
+  dlg.DestroyWindow();
+}
+
+TEST_F(ModelTest, BoldFontIsMadeOnceFromTheFirstWindowsFont) {
+  BaseDialog dlg;
+  ASSERT_TRUE(dlg.Create(kTemplate));
+  SetBoldFont(nullptr);  // nothing
+  CWnd* first = dlg.GetDlgItem(100);
+  CWnd* second = dlg.GetDlgItem(101);
+  LOGFONTA big = DialogLogFont("Other Face", 20);
+  CFont other;
+  other.CreateFontIndirect(&big);
+  second->SetFont(&other);
+  SetBoldFont(first);
+  HFONT bold = first->m_hWnd->font;
+  ASSERT_TRUE(bold);
+  EXPECT_EQ(bold->logFont.lfWeight, FW_BOLD);
+  EXPECT_STREQ(bold->logFont.lfFaceName, "MS Shell Dlg");
+  EXPECT_EQ(bold->logFont.lfHeight, dlg.m_hWnd->font->logFont.lfHeight);
+  SetBoldFont(second);
+  EXPECT_EQ(second->m_hWnd->font, bold) << "later windows get the same font";
+  dlg.DestroyWindow();
+}
+
+TEST_F(ModelTest, MessageBoxCarriesTheApplicationNameAndTheAnswer) {
+  CWinApp app("Бреван");
+  desktop.messageAnswers.push_back(IDNO);
+  EXPECT_EQ(AfxMessageBox("Вопрос?", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(AfxMessageBox("Готово"), IDOK);
+  ASSERT_EQ(desktop.messages.size(), 2u);
+  EXPECT_EQ(desktop.messages[0].text, "Вопрос?");
+  EXPECT_EQ(desktop.messages[0].caption, "Бреван");
+  EXPECT_EQ(desktop.messages[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+}
+
+TEST_F(ModelTest, SaveDialogAddsTheDefaultExtensionOnlyWhenMissing) {
+  struct Case {
+    std::optional<std::string> answer;
+    INT_PTR result;
+    std::string path;
+  };
+  const Case cases[] = {{std::string("/tmp/out/Продажи"), IDOK, "/tmp/out/Продажи.xlsx"},
+                        {std::string("/tmp/out.d/report.xls"), IDOK, "/tmp/out.d/report.xls"},
+                        {std::nullopt, IDCANCEL, ""}};
+  for (const Case& c : cases) {
+    desktop.saveAnswers.push_back(c.answer);
+    CFileDialog dialog(FALSE, "xlsx", "Продажи.xlsx", OFN_OVERWRITEPROMPT, "Excel (*.xlsx)|*.xlsx||");
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(std::string(dialog.GetPathName().GetString()), c.path);
+  }
+  ASSERT_EQ(desktop.saveRequests.size(), 3u);
+  EXPECT_EQ(desktop.saveRequests[0].fileName, "Продажи.xlsx");
+  EXPECT_EQ(desktop.saveRequests[0].filter, "Excel (*.xlsx)|*.xlsx||");
+  EXPECT_TRUE(desktop.saveRequests[0].overwritePrompt);
+}
+
+TEST_F(ModelTest, WaitCursorNests) {
+  {
+    CWaitCursor outer;
+    CCmdTarget target;
+    target.BeginWaitCursor();
+    EXPECT_EQ(desktop.waitDepth, 2);
+    target.EndWaitCursor();
+  }
+  EXPECT_EQ(desktop.waitDepth, 0);
+  EXPECT_EQ(desktop.waitCursorShown, 1);
+}
+
+TEST_F(ModelTest, ShellExecuteOpensThroughTheDesktop) {
+  HINSTANCE ok = ShellExecuteA(nullptr, "open", "https://example.org/a b", nullptr, nullptr, SW_SHOWNORMAL);
+  EXPECT_GT(reinterpret_cast<uintptr_t>(ok), 32u);
+  desktop.openSucceeds = false;
+  HINSTANCE failed = ShellExecuteA(nullptr, "open", "/none", nullptr, nullptr, SW_SHOWNORMAL);
+  EXPECT_LE(reinterpret_cast<uintptr_t>(failed), 32u);
+  EXPECT_EQ(desktop.openedDocuments, (std::vector<std::string>{"https://example.org/a b", "/none"}));
+}
+
+TEST(ConsoleDesktopTest, OpensWithXdgOpenWithoutAShell) {
+  // A stand-in xdg-open first on PATH writes down the argument it got.
+  TempFolder folder;
+  std::string marker = folder.Path("argument");
+  folder.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker + "'\n");
+  chmod(folder.Path("xdg-open").c_str(), 0755);
+  std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
+  ConsoleDesktop console;
+  std::string target = "report; touch " + folder.Path("injected") + " $(id).xlsx";
+  bool started = console.OpenDocument(target);
+  setenv("PATH", oldPath.c_str(), 1);
+  ASSERT_TRUE(started);
+  for (int i = 0; i < 200 && !folder.Exists("argument"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(folder.Read("argument"), target);
+  EXPECT_FALSE(folder.Exists("injected"));
+}
+
+TEST(ConsoleDesktopTest, MissingProgramIsReported) {
+  EXPECT_FALSE(StartDetachedProgram("brevan-no-such-program", "x"));
+}
+
+TEST(ConsoleDesktopTest, MessagesGoToStderrAndTheSaveDialogTakesTheGivenPath) {
+  ConsoleDesktop console;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(console.ShowMessage(nullptr, "Нет данных за период", "brevan", MB_OK), IDOK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Нет данных за период\n");
+  std::string path;
+  SaveFileRequest request;
+  EXPECT_FALSE(console.AskSavePath(nullptr, request, &path));
+  console.SetSavePath("/tmp/x.xlsx");
+  EXPECT_TRUE(console.AskSavePath(nullptr, request, &path));
+  EXPECT_EQ(path, "/tmp/x.xlsx");
+}
+
+}  // namespace

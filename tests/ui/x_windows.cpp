@@ -1,0 +1,50 @@
+#include "tests/ui/x_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// The property's bytes, or false when the window has none of that type.
+bool ReadProperty(Display* x, Window window, Atom property, Atom type, std::string* value) {
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long items = 0, rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, property, 0, 1024, False, type, &actualType, &format, &items, &rest, &data) !=
+          Success ||
+      !data) {
+    return false;
+  }
+  size_t bytes = format == 32 ? items * sizeof(long) : items * static_cast<unsigned long>(format / 8);
+  value->assign(reinterpret_cast<char*>(data), bytes);
+  XFree(data);
+  return actualType == type;
+}
+
+}  // namespace
+
+int CountTopLevelWindowsTitled(const std::string& title, pid_t pid) {
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return -1;
+  Atom netWmName = XInternAtom(x, "_NET_WM_NAME", False);
+  Atom netWmPid = XInternAtom(x, "_NET_WM_PID", False);
+  Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int found = 0;
+  if (XQueryTree(x, root, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      std::string name, pidBytes;
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      if (!ReadProperty(x, children[i], netWmName, utf8, &name) || name != title) continue;
+      if (!ReadProperty(x, children[i], netWmPid, XA_CARDINAL, &pidBytes) || pidBytes.size() < sizeof(long)) continue;
+      if (static_cast<pid_t>(*reinterpret_cast<const long*>(pidBytes.data())) == pid) ++found;
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(x);
+  return found;
+}
+
