@@ -15,6 +15,7 @@
 
 #include "app/brevan_app.h"
 #include "platform/ui/wx_desktop.h"
+#include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "support/text_helpers.h"
 
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brevan: %s\n", error.c_str());
     return 1;
   }
+  // After the toolkit has taken the person's locale: texts reach the
+  // database client as UTF-8 whatever LANG says.
+  UseAnsiCodePageForCharacterLocale();
   int code = AfxWinMain();
   desktop.reset();
   return code;

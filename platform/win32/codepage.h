@@ -23,3 +23,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int mul
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wideCharLength,
                         LPSTR multiByteStr, int multiByteLength, LPCSTR defaultChar,
                         BOOL* usedDefaultChar);
+
+// Makes the C library's character locale (LC_CTYPE) UTF-8, as the ANSI code
+// page is, keeping a UTF-8 locale already in force. Libraries that convert
+// texts through the C library (the Firebird client reads database file names
+// this way) otherwise refuse every non-ASCII byte in the "C" locale. Program
+// entry calls it; the numeric locale is left alone. TRUE when LC_CTYPE is
+// UTF-8 afterwards.
+BOOL UseAnsiCodePageForCharacterLocale();

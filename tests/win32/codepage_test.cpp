@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <string>
 
 #include "platform/win32/lasterror.h"
@@ -69,4 +72,14 @@ TEST(CodePage, SizesFollowWin32) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(MultiByteToWideChar(1252, 0, "abc", -1, nullptr, 0), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(CodePage, TheCharacterLocaleBecomesUtf8AndTheNumericOneStays) {
+  std::setlocale(LC_ALL, "C");
+  ASSERT_STRNE(nl_langinfo(CODESET), "UTF-8");
+  EXPECT_TRUE(UseAnsiCodePageForCharacterLocale());
+  EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  EXPECT_TRUE(UseAnsiCodePageForCharacterLocale());  // already UTF-8: kept
+  std::setlocale(LC_ALL, "C");
 }
