@@ -19,6 +19,6 @@ bool ConsoleDesktop::AskSavePath(HWND, const SaveFileRequest&, std::string* path
   return true;
 }
 
-bool ConsoleDesktop::OpenDocument(const std::string& target) { return StartDetachedProgram("xdg-open", target); }
+bool ConsoleDesktop::OpenDocument(const std::string& target) { return OpenWithXdgOpen(target); }
 
 void ConsoleDesktop::RunModal(HWND dialog) { EndDialog(dialog, IDCANCEL); }

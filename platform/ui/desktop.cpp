@@ -54,6 +54,10 @@ bool StartDetachedProgram(const std::string& program, const std::string& argumen
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool OpenWithXdgOpen(const std::string& target) {
+  return StartDetachedProgram("xdg-open", !target.empty() && target[0] == '-' ? "./" + target : target);
+}
+
 HINSTANCE ShellExecuteA(HWND, LPCSTR, LPCSTR file, LPCSTR, LPCSTR, INT) {
   bool ok = file && *file && GetDesktop().OpenDocument(file);
   return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(ok ? 42 : SE_ERR_NOASSOC));

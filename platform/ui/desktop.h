@@ -67,6 +67,11 @@ void SetDesktop(Desktop* desktop);
 // not be started.
 bool StartDetachedProgram(const std::string& program, const std::string& argument);
 
+// Opens a file or web address with xdg-open, started without a shell. A
+// target that starts with "-" goes as "./" + target, the same file, so that
+// it cannot be taken for one of xdg-open's options.
+bool OpenWithXdgOpen(const std::string& target);
+
 // Opens `file` with its default application through the desktop; a value
 // above 32 on success, as the shell answers (SE_ERR_NOASSOC, 31, otherwise).
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,

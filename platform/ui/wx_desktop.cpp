@@ -184,7 +184,7 @@ class WxDesktop : public DisplayDesktop {
   void EndWaitCursor() override {
     if (wxIsBusy()) wxEndBusyCursor();
   }
-  bool OpenDocument(const std::string& target) override { return StartDetachedProgram("xdg-open", target); }
+  bool OpenDocument(const std::string& target) override { return OpenWithXdgOpen(target); }
 
   void RunModal(HWND dialog) override {
     DialogView* view = new DialogView(dialog);

@@ -216,21 +216,36 @@ TEST_F(ModelTest, ShellExecuteOpensThroughTheDesktop) {
 }
 
 TEST(ConsoleDesktopTest, OpensWithXdgOpenWithoutAShell) {
-  // A stand-in xdg-open first on PATH writes down the argument it got.
+  // A stand-in xdg-open first on PATH writes down the arguments it got, one
+  // a line.
   TempFolder folder;
   std::string marker = folder.Path("argument");
-  folder.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker + "'\n");
+  folder.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + marker + ".part'; mv '" + marker + ".part' '" +
+                               marker + "'\n");
   chmod(folder.Path("xdg-open").c_str(), 0755);
   std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
   setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
+  struct Case {
+    std::string target, argument;
+  };
+  const Case cases[] = {
+      {"report; touch " + folder.Path("injected") + " $(id).xlsx", "report; touch " + folder.Path("injected") + " $(id).xlsx"},
+      // Not an option of xdg-open, but the file of that name.
+      {"--version", "./--version"},
+      {"-x.xlsx", "./-x.xlsx"},
+      {"/tmp/-a.xlsx", "/tmp/-a.xlsx"},
+  };
   ConsoleDesktop console;
-  std::string target = "report; touch " + folder.Path("injected") + " $(id).xlsx";
-  bool started = console.OpenDocument(target);
+  for (const Case& c : cases) {
+    std::remove(marker.c_str());
+    bool started = console.OpenDocument(c.target);
+    EXPECT_TRUE(started) << c.target;
+    for (int i = 0; started && i < 300 && !folder.Exists("argument"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(folder.Read("argument"), c.argument + "\n") << c.target;
+  }
   setenv("PATH", oldPath.c_str(), 1);
-  ASSERT_TRUE(started);
-  for (int i = 0; i < 200 && !folder.Exists("argument"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(folder.Read("argument"), target);
   EXPECT_FALSE(folder.Exists("injected"));
 }
 
