@@ -2,6 +2,10 @@
 // the period loaded and stored, labels, system menu, About box, the start
 // warning.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
 
 #include "app/about_dlg.h"
 #include "app/brevan_dlg.h"
@@ -116,6 +120,24 @@ TEST_F(BrevanDlgTest, CloseStoresBothBoundsAndTheNextStartShowsThem) {
   auto shown = ShownPeriod();
   EXPECT_EQ(shown.first, from);  // time of day kept, no check of the order
   EXPECT_EQ(shown.second, to);
+}
+
+// The keys are 32 bits wide: a moment after 2038 is stored wrapped, and
+// the next start shows today for it instead of a date it cannot show.
+TEST_F(BrevanDlgTest, MomentAfter2038IsStoredWrappedAndShowsTodayNextTime) {
+  SetToday(2024, 2, 15);
+  __time64_t late = Local(2040, 1, 1);
+  Run([&](HWND dialog) {
+    ASSERT_TRUE(SetPickerTime(GetDlgItem(dialog, IDC_DATE_TO), late));
+    Close(dialog);
+  });
+  char stored[32];
+  GetPrivateProfileStringA("General", "Date stop", "", stored, sizeof stored, folder.Path("export1c.ini").c_str());
+  EXPECT_EQ(std::string(stored), std::to_string(static_cast<int32_t>(late)));
+  EXPECT_LT(std::stoll(stored), 0);
+  auto shown = ShownPeriod();
+  EXPECT_EQ(shown.first, Local(2023, 10, 1));
+  EXPECT_EQ(shown.second, CTime::GetCurrentTime().GetTime());
 }
 
 TEST_F(BrevanDlgTest, CloseKeepsTheFilesOtherLines) {
@@ -268,6 +290,11 @@ TEST_F(BrevanDlgTest, StartWarnsOnceWithoutTheShopProgramThenShowsTheDialog) {
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text, kWarning);
   EXPECT_EQ(desktop.messages[0].type, static_cast<UINT>(MB_OK));
+  // Without a name of its own the application is called as its program file.
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  std::string program = exe;
+  EXPECT_EQ(desktop.messages[0].caption, program.substr(program.rfind('/') + 1));
   EXPECT_EQ(desktop.modalDialogs.size(), 1u);
   EXPECT_EQ(desktop.unscriptedModals, 0);
 }
