@@ -120,13 +120,24 @@ bool FindValue(const std::vector<Line>& lines, const char* section, const char* 
 }
 
 // Length of the longest prefix of text (at most limit bytes) that does not
-// end inside a UTF-8 sequence.
+// end inside a UTF-8 sequence. Only a well-formed sequence across the cut
+// moves it back: legacy Windows-1251 bytes are kept up to the limit.
 size_t CutAtCharacter(const std::string& text, size_t limit) {
   if (text.size() <= limit) return text.size();
-  size_t n = limit;
-  // Step back over continuation bytes to the lead byte of the cut character.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
+  auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  // A sequence is at most four bytes: its lead lies at most three before the cut.
+  for (size_t back = 1; back <= 3 && back <= limit; ++back) {
+    size_t lead = limit - back;
+    if (continuation(lead)) continue;
+    unsigned char c = static_cast<unsigned char>(text[lead]);
+    size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+    if (length <= back) return limit;
+    for (size_t i = lead + 1; i < lead + length; ++i) {
+      if (i >= text.size() || !continuation(i)) return limit;
+    }
+    return lead;
+  }
+  return limit;
 }
 
 bool WriteAll(int fd, const std::string& data) {

@@ -12,8 +12,8 @@
 
 // Copies the value of `key` in `section`, or `defaultValue` (null: empty)
 // when the file, the section or the key is missing, into `buffer`. At most
-// size - 1 bytes are copied, cut at a character boundary, and a terminator
-// follows. Returns the number of bytes copied without the terminator.
+// size - 1 bytes are copied, never ending inside a UTF-8 character, and a
+// terminator follows. Returns the number of bytes copied without it.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                DWORD size, LPCSTR fileName);
 

@@ -26,6 +26,8 @@ const char kIni[] =
     ";Hidden=comment\r\n"
     "Long=abcdefghij\r\n"
     "Cyrillic=Люмора\r\n"
+    "Emoji=ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80\r\n"
+    "Legacy=\xC6\xE5\xB8\xB8\xB8\xB8\xB8\r\n"  // Windows-1251 bytes, not UTF-8
     "Twice=first\r\n"
     "twice=second\r\n"
     "[Other]\r\n"
@@ -77,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"SizeLimitCutsDefault", "General", "Absent", "Lumora", 4, "Lum"},
                       // Six Cyrillic letters are 12 bytes; 5 bytes fit two letters, not half a third.
                       ReadCase{"CutKeepsWholeCharacters", "General", "Cyrillic", "", 6, "Лю"},
+                      // Bytes that are not UTF-8 are cut at the limit itself.
+                      ReadCase{"CutOfLegacyBytesAtTheLimit", "General", "Legacy", "", 6, "\xC6\xE5\xB8\xB8\xB8"},
+                      ReadCase{"CutBeforeAFourByteCharacter", "General", "Emoji", "", 6, "ab"},
                       ReadCase{"SizeOneGivesEmpty", "General", "Long", "", 1, ""}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
