@@ -145,6 +145,12 @@ TEST_F(ModelTest, BoldFontIsMadeOnceFromTheFirstWindowsFont) {
   BaseDialog dlg;
   ASSERT_TRUE(dlg.Create(kTemplate));
   SetBoldFont(nullptr);  // nothing
+  // A window without a font gets none and makes none: the next window's
+  // font is the one the bold font is made from.
+  HWND fontless = GetDlgItem(dlg.m_hWnd, IDOK);
+  SendMessageA(fontless, WM_SETFONT, 0, FALSE);
+  SetBoldFont(CWnd::FromHandle(fontless));
+  EXPECT_EQ(fontless->font, nullptr);
   CWnd* first = dlg.GetDlgItem(100);
   CWnd* second = dlg.GetDlgItem(101);
   LOGFONTA big = DialogLogFont("Other Face", 20);
