@@ -27,6 +27,7 @@ class ScriptedDesktop : public Desktop {
     int y;
     std::string text;
     LOGFONTA font;
+    HFONT fontHandle;  // the font selected, to see whether it still exists later
     COLORREF color;
     int bkMode;
   };

@@ -152,8 +152,13 @@ TEST_F(HyperlinkTest, PlainStaticsLetTheMouseThroughToTheDialog) {
 }
 
 TEST_F(HyperlinkTest, DestroyingTheDialogDeletesTheLinkFont) {
-  desktop.Paint(link);
+  auto drawn = desktop.Paint(link);
+  ASSERT_EQ(drawn.size(), 1u);
+  HFONT linkFont = drawn[0].fontHandle;
+  LOGFONTA lf;
+  ASSERT_GT(GetObjectA(linkFont, sizeof lf, &lf), 0) << "the link font exists while the label does";
   dialog.DestroyWindow();
+  EXPECT_EQ(GetObjectA(linkFont, sizeof lf, &lf), 0) << "WM_DESTROY deleted it";
   EXPECT_EQ(dialog.m_link.m_hWnd, nullptr);
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
