@@ -409,6 +409,19 @@ class WxDesktop : public DisplayDesktop {
     return true;
   }
 
+  bool ChooseDate(HWND picker, int year, int month, int day) override {
+    if (!IsWindow(picker) || !picker->view) return false;
+    auto* peer = dynamic_cast<wxDatePickerCtrl*>(static_cast<wxWindow*>(picker->view));
+    if (!peer) return false;
+    wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1), year);
+    if (!date.IsValid()) return false;
+    peer->SetValue(date);
+    wxDateEvent event(peer, date, wxEVT_DATE_CHANGED);
+    peer->HandleWindowEvent(event);
+    ProcessEvents(50);
+    return true;
+  }
+
  private:
   wxWindow* ActiveView() { return m_views.empty() ? nullptr : m_views.back(); }
 
@@ -484,13 +497,16 @@ void DialogView::Build() {
       case WindowClass::DateTimePicker: {
         auto* picker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, pos, size,
                                             wxDP_DROPDOWN | wxDP_SHOWCENTURY);
-        picker->Bind(wxEVT_DATE_CHANGED, [child](wxDateEvent& event) {
+        picker->Bind(wxEVT_DATE_CHANGED, [this, child](wxDateEvent& event) {
           // The picker edits the date; the moment keeps its time of day.
           CTime old(child->time);
           wxDateTime date = event.GetDate();
           CTime changed(date.GetYear(), date.GetMonth() + 1, date.GetDay(), old.GetHour(), old.GetMinute(),
                         old.GetSecond());
-          SetPickerTime(child, changed.GetTime());
+          // A date the model cannot hold (before 1970, after 3000): the
+          // picker shows the model's date again rather than one that
+          // would not be stored.
+          if (!SetPickerTime(child, changed.GetTime())) Update(child);
         });
         peer = picker;
         break;

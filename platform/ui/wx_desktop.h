@@ -58,6 +58,9 @@ class DisplayDesktop : public Desktop {
   virtual bool PressKey(Key key) = 0;
   // The window manager's close request (the close box, Alt+F4).
   virtual bool RequestClose(HWND dialog) = 0;
+  // Picks a date (month 1 to 12) in a date picker, as a person does in its
+  // calendar: the picker shows it and reports the change.
+  virtual bool ChooseDate(HWND picker, int year, int month, int day) = 0;
 };
 
 // Starts wxWidgets on the display named by the environment; null with a

@@ -246,6 +246,46 @@ TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
 
 namespace {
 
+// A date chosen in the picker becomes the picker's moment, its time of day
+// kept; a date the picker cannot hold is refused, and the picker shows the
+// date it holds, so what is stored is what is shown.
+TEST_F(GuiTest, ChosenDateReachesTheModelOrIsRefusedVisibly) {
+  __time64_t from = CTime(2024, 1, 15, 12, 30, 0).GetTime();
+  std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\n";
+  struct Case {
+    int year, month, day;
+    int shownYear, shownMonth, shownDay;
+  };
+  const Case cases[] = {
+      {2024, 5, 3, 2024, 5, 3},
+      {1969, 6, 1, 2024, 5, 3},  // before 1970: refused
+      {3001, 1, 1, 2024, 5, 3},  // past 3000: refused
+  };
+  std::vector<__time64_t> held;
+  desktop->QueueShownScript([&](HWND dialog) {
+    HWND picker = GetDlgItem(dialog, IDC_DATE_FROM);
+    for (const Case& c : cases) {
+      ASSERT_TRUE(desktop->ChooseDate(picker, c.year, c.month, c.day));
+      held.push_back(picker->time);
+      ShownWindow shown;
+      ASSERT_TRUE(desktop->InspectWindow(picker, &shown));
+      EXPECT_EQ(shown.year, c.shownYear) << c.year;
+      EXPECT_EQ(shown.month, c.shownMonth) << c.year;
+      EXPECT_EQ(shown.day, c.shownDay) << c.year;
+    }
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  __time64_t chosen = CTime(2024, 5, 3, 12, 30, 0).GetTime();
+  EXPECT_EQ(held, (std::vector<__time64_t>{chosen, chosen, chosen}));
+  char stored[32];
+  GetPrivateProfileStringA("General", "Date start", "", stored, sizeof stored, (folder / "export1c.ini").c_str());
+  EXPECT_EQ(std::string(stored), std::to_string(chosen));
+}
+
 // Input through the display server reaches the model: the pointer over the
 // link shows the hand, Esc and the close box cancel without storing, a
 // click on "Закрыть" and Enter store the period.
