@@ -200,7 +200,9 @@ TEST_F(BrevanDlgTest, LabelsSystemMenuAndIcons) {
 
     HMENU menu = GetSystemMenu(dialog, FALSE);
     ASSERT_TRUE(menu);
-    ASSERT_GE(menu->items.size(), 2u);
+    // The window's own close item, then what the dialog appended, once.
+    ASSERT_EQ(menu->items.size(), 3u);
+    EXPECT_EQ(menu->items[0].id, static_cast<UINT_PTR>(SC_CLOSE));
     const MenuItem& separator = menu->items[menu->items.size() - 2];
     const MenuItem& about = menu->items.back();
     EXPECT_TRUE(separator.flags & MF_SEPARATOR);
