@@ -8,7 +8,7 @@ class RecordingContext : public DeviceContext {
  public:
   RecordingContext(HWND window, ScriptedDesktop* desktop) : DeviceContext(window), m_desktop(desktop) {}
   void DrawTextAt(int x, int y, const std::string& text) override {
-    m_desktop->drawn.push_back({window(), x, y, text, font()->logFont, font(), textColor(), bkMode()});
+    m_desktop->drawn.push_back({window(), x, y, text, font()->logFont, textColor(), bkMode(), font()});
   }
   SIZE MeasureText(const std::string& text) override { return ModelTextExtent(font()->logFont, text); }
   void DrawIconAt(int x, int y, HICON icon) override { m_desktop->drawnIcons.push_back({window(), x, y, icon}); }

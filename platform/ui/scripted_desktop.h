@@ -27,9 +27,9 @@ class ScriptedDesktop : public Desktop {
     int y;
     std::string text;
     LOGFONTA font;
-    HFONT fontHandle;  // the font selected, to see whether it still exists later
     COLORREF color;
     int bkMode;
+    HFONT fontHandle;  // the font selected, to see whether it still exists later
   };
 
   // Installs itself as the desktop; the destructor puts the console back.
