@@ -22,6 +22,8 @@ const char kIni[] =
     "Empty=\r\n"
     "Quoted=\"a b\"\r\n"
     "HalfQuoted='x\r\n"
+    "SingleQuoted= 'a b' \r\n"
+    "MixedQuotes=\"a'\r\n"
     "NoEquals\r\n"
     ";Hidden=comment\r\n"
     "Long=abcdefghij\r\n"
@@ -66,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"EmptyValueIsNotTheDefault", "General", "Empty", "dflt", 64, ""},
                       ReadCase{"PairOfQuotesDropped", "General", "Quoted", "", 64, "a b"},
                       ReadCase{"UnpairedQuoteStays", "General", "HalfQuoted", "", 64, "'x"},
+                      ReadCase{"PairOfSingleQuotesDropped", "General", "SingleQuoted", "", 64, "a b"},
+                      ReadCase{"UnequalQuotesStay", "General", "MixedQuotes", "", 64, "\"a'"},
                       ReadCase{"MissingKey", "General", "Absent", "Lumora", 64, "Lumora"},
                       ReadCase{"NullDefaultIsEmpty", "General", "Absent", nullptr, 64, ""},
                       ReadCase{"MissingSection", "Nowhere", "Key", "d", 64, "d"},
