@@ -33,9 +33,12 @@ BOOL CAbstractDatabase::ExportQueryToFile(const char* sql, CString& error, const
       break;
     }
   }
-  // Rows that ended on a read error are not the whole result: say so rather
-  // than leave a short file that looks complete.
-  if (ok && recordset->GetFetchError(error)) ok = FALSE;
+  // Rows that ended on a read error are not the whole result: say so, and
+  // take away the short file, which would look complete.
+  if (ok && recordset->GetFetchError(error)) {
+    ok = FALSE;
+    DeleteFileA(fileName);
+  }
 
   recordset->Close();
   delete recordset;

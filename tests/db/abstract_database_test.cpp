@@ -45,6 +45,19 @@ TEST_F(SQLiteTest, ExportQueryToFileThatCannotWriteNamesTheFile) {
   EXPECT_EQ(error, ("Failed to write test string to the file: \"" + path + "\"").c_str());
 }
 
+// Rows that end on a read error are not the whole result: no short file is
+// left that would pass for a complete one.
+TEST_F(SQLiteTest, ExportQueryToFileThatFailsToReadARowLeavesNoFile) {
+  Open("CREATE TABLE n (x INTEGER); INSERT INTO n VALUES (1), (2), (-9223372036854775807 - 1);");
+  m_folder.Write("out.txt", "old");
+  CString error;
+  // abs() of the smallest integer overflows when the third row is read.
+  EXPECT_FALSE(m_db.ExportQueryToFile("SELECT abs(x) FROM n ORDER BY rowid", error,
+                                      m_folder.Path("out.txt").c_str(), ";"));
+  EXPECT_EQ(error, "integer overflow");
+  EXPECT_FALSE(m_folder.Exists("out.txt"));
+}
+
 TEST_F(SQLiteTest, EndTransactionIsCommitOrRollback) {
   Open("CREATE TABLE t (n INTEGER);");
   CString viaEnd, direct;
