@@ -424,13 +424,24 @@ TEST_F(SQLiteTest, ALockHeldByAnotherConnectionEndsTheRowsWithItsError) {
   CString exportError;
   EXPECT_FALSE(m_db.ExportQueryToFile("SELECT id FROM goods", exportError, m_folder.Path("out.txt").c_str(), ";"));
   EXPECT_EQ(exportError, "database is locked");
+  EXPECT_FALSE(m_folder.Exists("out.txt"));
+
+  CStringArray names;
+  names.Add("kept");
+  CString namesError;
+  EXPECT_FALSE(m_db.GetTableNames(names, namesError));
+  EXPECT_EQ(namesError, "database is locked");
+  EXPECT_EQ(names.GetSize(), 1);
 
   sqlite3_exec(shop, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(shop);
 
-  // Once the lock is gone, a reset runs the statement again and clears the error.
+  // Once the lock is gone, a reset runs the statement again and clears the
+  // error. The reset itself reports the error of the failed step, as the
+  // library's reset does.
   CString resetError;
-  m_db.ResetRecordset(rs, resetError);
+  EXPECT_FALSE(m_db.ResetRecordset(rs, resetError));
+  EXPECT_EQ(resetError, "database is locked");
   ASSERT_TRUE(rs->Fetch());
   EXPECT_FALSE(rs->GetFetchError(error));
   int rows = 1;
