@@ -47,9 +47,14 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
     error.Format("Database file \"%s\" does not exist", database ? database : "");
     return FALSE;
   }
-  char* path = AnsiToUtf8(database);
-  int rc = sqlite3_open(path, &m_pDatabase);
-  delete[] path;
+  char* utf8 = AnsiToUtf8(database);
+  // The library may be built to take a name beginning with "file:" as a URI
+  // (with its own path, mode and options); "./" keeps a relative path a plain
+  // file name. An absolute path never has that form.
+  std::string path(utf8);
+  delete[] utf8;
+  if (path[0] != '/') path.insert(0, "./");
+  int rc = sqlite3_open(path.c_str(), &m_pDatabase);
   if (rc != SQLITE_OK) {
     sqlite3_close(m_pDatabase);
     m_pDatabase = nullptr;

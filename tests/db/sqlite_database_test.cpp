@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -50,6 +51,31 @@ TEST(SQLiteConnect, AFileThatIsNoDatabaseOpensAndFailsAtItsFirstStatement) {
   EXPECT_TRUE(db.Disconnect());  // a second time does nothing
   EXPECT_FALSE(db.IsConnected());
   EXPECT_EQ(folder.Read("kesto.db"), "just some text, not a database at all");
+}
+
+// The library on this platform takes a name that begins with "file:" as a
+// URI; a relative path of that form must still open the file it names, not
+// create another one.
+TEST(SQLiteConnect, ARelativePathThatLooksLikeAUriOpensThatFile) {
+  TempFolder folder;
+  folder.Write("file:kesto.db", "");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(folder.Path("file:kesto.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE goods (id INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+  CSQLiteDatabase db;
+  CString error;
+  BOOL connected = db.Connect("file:kesto.db", "", "", error);
+  BOOL read = connected && db.ExecuteSQL("SELECT id FROM goods", error);
+  db.Disconnect();
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_TRUE(connected) << error.GetString();
+  EXPECT_TRUE(read) << error.GetString();
+  EXPECT_FALSE(folder.Exists("kesto.db"));
 }
 
 TEST_F(SQLiteTest, TransactionMessagesAndFlag) {
