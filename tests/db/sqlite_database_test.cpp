@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -76,6 +77,26 @@ TEST(SQLiteConnect, ARelativePathThatLooksLikeAUriOpensThatFile) {
   EXPECT_TRUE(connected) << error.GetString();
   EXPECT_TRUE(read) << error.GetString();
   EXPECT_FALSE(folder.Exists("kesto.db"));
+}
+
+// File names here are the bytes the file system holds. A shop folder named in
+// Windows-1251 (copied from a Windows machine) is not valid UTF-8; the file
+// found there must be the file opened.
+TEST(SQLiteConnect, AFolderNamedInALegacyCodePageOpens) {
+  TempFolder folder;
+  std::string shop = folder.Path("\xCC\xE0\xE3\xE0\xE7\xE8\xED");  // "Магазин" in Windows-1251
+  ASSERT_EQ(mkdir(shop.c_str(), 0755), 0);
+  std::string path = shop + "/kesto.db";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE goods (id INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  CSQLiteDatabase db;
+  CString error;
+  ASSERT_TRUE(db.Connect(path.c_str(), "", "", error)) << error.GetString();
+  EXPECT_TRUE(db.ExecuteSQL("SELECT id FROM goods", error)) << error.GetString();
+  db.Disconnect();
 }
 
 TEST_F(SQLiteTest, TransactionMessagesAndFlag) {
