@@ -68,6 +68,8 @@ TEST(ShopFixture, TheShopHoldsWhatTheReportsMustSortOut) {
        "AND i.quantity>0 AND i.quantity > 0.001 + (SELECT coalesce(sum(s.quantity), 0) FROM shipment_sales s "
        "WHERE s.sell_item_id=i.id)"},
       {"sale lines returning goods", "SELECT count(*) FROM waybill_items WHERE quantity<0"},
+      {"every named taxation code", "SELECT count(DISTINCT tax_mode)=6 FROM waybill_items WHERE tax_mode BETWEEN 0 AND 5"},
+      {"an unknown taxation code", "SELECT count(*) FROM waybill_items WHERE tax_mode NOT BETWEEN 0 AND 5"},
       {"goods counted in decimals", "SELECT count(*) FROM goods WHERE decimal_places=3"},
       {"Cyrillic names", "SELECT count(*) FROM goods WHERE name LIKE '%Молоко%'"},
       {"expenses", "SELECT count(*) FROM expenses WHERE record_type=-1"},
