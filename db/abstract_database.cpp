@@ -33,12 +33,10 @@ BOOL CAbstractDatabase::ExportQueryToFile(const char* sql, CString& error, const
       break;
     }
   }
-  // Rows that ended on a read error are not the whole result: say so, and
-  // take away the short file, which would look complete.
-  if (ok && recordset->GetFetchError(error)) {
-    ok = FALSE;
-    DeleteFileA(fileName);
-  }
+  // Rows that ended on a read error are not the whole result either.
+  if (ok && recordset->GetFetchError(error)) ok = FALSE;
+  // A short file would pass for the whole result: take it away.
+  if (!ok) DeleteFileA(fileName);
 
   recordset->Close();
   delete recordset;
