@@ -33,9 +33,10 @@ BOOL CAbstractDatabase::ExportQueryToFile(const char* sql, CString& error, const
       break;
     }
   }
-  // Rows that ended on a read error are not the whole result: say so rather
-  // than leave a short file that looks complete.
+  // Rows that ended on a read error are not the whole result either.
   if (ok && recordset->GetFetchError(error)) ok = FALSE;
+  // A short file would pass for the whole result: take it away.
+  if (!ok) DeleteFileA(fileName);
 
   recordset->Close();
   delete recordset;

@@ -60,6 +60,7 @@ class CAbstractDatabase {
   virtual BOOL IsNetworkDatabase() = 0;
   // Writes the rows of a query to a text file, one line of quoted values
   // joined by `separator` per row, lines separated by CR LF. A query without
-  // rows leaves no file at all.
+  // rows leaves no file at all. A failed write, or rows that end on a read
+  // error (FALSE with the library's message), leave no file either.
   virtual BOOL ExportQueryToFile(const char* sql, CString& error, const char* fileName, const char* separator);
 };

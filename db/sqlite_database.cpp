@@ -47,9 +47,16 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
     error.Format("Database file \"%s\" does not exist", database ? database : "");
     return FALSE;
   }
-  char* path = AnsiToUtf8(database);
-  int rc = sqlite3_open(path, &m_pDatabase);
-  delete[] path;
+  // File names here are the bytes the file system holds, and FileExists has
+  // just found the file under these very bytes: the library gets them
+  // unchanged. (Converting them would keep UTF-8 as it is and turn a folder
+  // name in a legacy code page into a name that does not exist.)
+  // The library may be built to take a name beginning with "file:" as a URI
+  // (with its own path, mode and options); "./" keeps a relative path a plain
+  // file name. An absolute path never has that form.
+  std::string path(database);
+  if (path[0] != '/') path.insert(0, "./");
+  int rc = sqlite3_open(path.c_str(), &m_pDatabase);
   if (rc != SQLITE_OK) {
     sqlite3_close(m_pDatabase);
     m_pDatabase = nullptr;

@@ -3,6 +3,7 @@
 // and throws std::out_of_range (the framework asserts).
 #pragma once
 
+#include <stdexcept>
 #include <vector>
 
 #include "platform/win32/cstring.h"
@@ -18,6 +19,7 @@ class CArray {
   void SetSize(INT_PTR newSize) { m_items.resize(static_cast<size_t>(newSize)); }
   void RemoveAll() { m_items.clear(); }
   void RemoveAt(INT_PTR index, INT_PTR count = 1) {
+    if (index < 0 || count < 0 || index > GetSize() - count) throw std::out_of_range("CArray::RemoveAt");
     auto first = m_items.begin() + index;
     m_items.erase(first, first + count);
   }

@@ -29,6 +29,10 @@ bool ReadFile(const char* path, std::vector<char>& bytes) {
   return true;
 }
 
+// length bytes from offset lie inside a file of that size (written so that
+// no sum can wrap around, whatever a damaged header holds).
+bool Inside(uint64_t offset, uint64_t length, size_t size) { return offset <= size && length <= size - offset; }
+
 // Finds the fixed file information in a 64-bit ELF file.
 bool FindFixedInfo(const std::vector<char>& file, VS_FIXEDFILEINFO* info) {
   if (file.size() < sizeof(Elf64_Ehdr)) return false;
@@ -37,13 +41,13 @@ bool FindFixedInfo(const std::vector<char>& file, VS_FIXEDFILEINFO* info) {
   if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return false;
   if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum) return false;
   auto section = [&](size_t i, Elf64_Shdr* sh) {
-    size_t at = eh.e_shoff + i * sizeof(Elf64_Shdr);
-    if (at + sizeof(Elf64_Shdr) > file.size()) return false;
-    std::memcpy(sh, file.data() + at, sizeof *sh);
+    if (eh.e_shoff > file.size() || !Inside(eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof(Elf64_Shdr), file.size()))
+      return false;
+    std::memcpy(sh, file.data() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof *sh);
     return true;
   };
   Elf64_Shdr names;
-  if (!section(eh.e_shstrndx, &names) || names.sh_offset + names.sh_size > file.size()) return false;
+  if (!section(eh.e_shstrndx, &names) || !Inside(names.sh_offset, names.sh_size, file.size())) return false;
   for (size_t i = 0; i < eh.e_shnum; ++i) {
     Elf64_Shdr sh;
     if (!section(i, &sh) || sh.sh_name >= names.sh_size) return false;
@@ -51,7 +55,7 @@ bool FindFixedInfo(const std::vector<char>& file, VS_FIXEDFILEINFO* info) {
     size_t room = names.sh_size - sh.sh_name;
     if (strnlen(name, room) == room || std::strcmp(name, kSectionName) != 0) continue;
     if (sh.sh_type == SHT_NOBITS || sh.sh_size < sizeof(VS_FIXEDFILEINFO) ||
-        sh.sh_offset + sizeof(VS_FIXEDFILEINFO) > file.size())
+        !Inside(sh.sh_offset, sizeof(VS_FIXEDFILEINFO), file.size()))
       return false;
     std::memcpy(info, file.data() + sh.sh_offset, sizeof *info);
     return info->dwSignature == kSignature;

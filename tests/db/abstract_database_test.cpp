@@ -1,5 +1,8 @@
 // The operations written once on the interface, run on the SQLite database.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "db/sqlite_database.h"
 #include "tests/db/sqlite_test_support.h"
@@ -43,6 +46,39 @@ TEST_F(SQLiteTest, ExportQueryToFileThatCannotWriteNamesTheFile) {
   CString error;
   EXPECT_FALSE(m_db.ExportQueryToFile("SELECT n FROM t", error, path.c_str(), ","));
   EXPECT_EQ(error, ("Failed to write test string to the file: \"" + path + "\"").c_str());
+}
+
+// Rows that end on a read error are not the whole result: no short file is
+// left that would pass for a complete one.
+TEST_F(SQLiteTest, ExportQueryToFileThatFailsToReadARowLeavesNoFile) {
+  Open("CREATE TABLE n (x INTEGER); INSERT INTO n VALUES (1), (2), (-9223372036854775807 - 1);");
+  m_folder.Write("out.txt", "old");
+  CString error;
+  // abs() of the smallest integer overflows when the third row is read.
+  EXPECT_FALSE(m_db.ExportQueryToFile("SELECT abs(x) FROM n ORDER BY rowid", error,
+                                      m_folder.Path("out.txt").c_str(), ";"));
+  EXPECT_EQ(error, "integer overflow");
+  EXPECT_FALSE(m_folder.Exists("out.txt"));
+}
+
+// A disk that fills up half-way through must not leave a short file behind.
+TEST_F(SQLiteTest, ExportQueryToFileThatFailsHalfWayLeavesNoFile) {
+  Open("CREATE TABLE t (n INTEGER); INSERT INTO t VALUES (1), (2), (3), (4), (5), (6), (7), (8);");
+  std::string path = m_folder.Path("out.txt");
+  // Files of this process may not grow past 20 bytes: the fourth line fails.
+  struct rlimit previous;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  struct rlimit small = previous;
+  small.rlim_cur = 20;
+  sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  CString error;
+  BOOL ok = m_db.ExportQueryToFile("SELECT n FROM t ORDER BY n", error, path.c_str(), ";");
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, ("Failed to write test string to the file: \"" + path + "\"").c_str());
+  EXPECT_FALSE(m_folder.Exists("out.txt"));
 }
 
 TEST_F(SQLiteTest, EndTransactionIsCommitOrRollback) {

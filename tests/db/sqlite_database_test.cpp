@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -50,6 +52,51 @@ TEST(SQLiteConnect, AFileThatIsNoDatabaseOpensAndFailsAtItsFirstStatement) {
   EXPECT_TRUE(db.Disconnect());  // a second time does nothing
   EXPECT_FALSE(db.IsConnected());
   EXPECT_EQ(folder.Read("kesto.db"), "just some text, not a database at all");
+}
+
+// The library on this platform takes a name that begins with "file:" as a
+// URI; a relative path of that form must still open the file it names, not
+// create another one.
+TEST(SQLiteConnect, ARelativePathThatLooksLikeAUriOpensThatFile) {
+  TempFolder folder;
+  folder.Write("file:kesto.db", "");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(folder.Path("file:kesto.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE goods (id INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+  CSQLiteDatabase db;
+  CString error;
+  BOOL connected = db.Connect("file:kesto.db", "", "", error);
+  BOOL read = connected && db.ExecuteSQL("SELECT id FROM goods", error);
+  db.Disconnect();
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_TRUE(connected) << error.GetString();
+  EXPECT_TRUE(read) << error.GetString();
+  EXPECT_FALSE(folder.Exists("kesto.db"));
+}
+
+// File names here are the bytes the file system holds. A shop folder named in
+// Windows-1251 (copied from a Windows machine) is not valid UTF-8; the file
+// found there must be the file opened.
+TEST(SQLiteConnect, AFolderNamedInALegacyCodePageOpens) {
+  TempFolder folder;
+  std::string shop = folder.Path("\xCC\xE0\xE3\xE0\xE7\xE8\xED");  // "Магазин" in Windows-1251
+  ASSERT_EQ(mkdir(shop.c_str(), 0755), 0);
+  std::string path = shop + "/kesto.db";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE goods (id INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  CSQLiteDatabase db;
+  CString error;
+  ASSERT_TRUE(db.Connect(path.c_str(), "", "", error)) << error.GetString();
+  EXPECT_TRUE(db.ExecuteSQL("SELECT id FROM goods", error)) << error.GetString();
+  db.Disconnect();
 }
 
 TEST_F(SQLiteTest, TransactionMessagesAndFlag) {
@@ -424,13 +471,24 @@ TEST_F(SQLiteTest, ALockHeldByAnotherConnectionEndsTheRowsWithItsError) {
   CString exportError;
   EXPECT_FALSE(m_db.ExportQueryToFile("SELECT id FROM goods", exportError, m_folder.Path("out.txt").c_str(), ";"));
   EXPECT_EQ(exportError, "database is locked");
+  EXPECT_FALSE(m_folder.Exists("out.txt"));
+
+  CStringArray names;
+  names.Add("kept");
+  CString namesError;
+  EXPECT_FALSE(m_db.GetTableNames(names, namesError));
+  EXPECT_EQ(namesError, "database is locked");
+  EXPECT_EQ(names.GetSize(), 1);
 
   sqlite3_exec(shop, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(shop);
 
-  // Once the lock is gone, a reset runs the statement again and clears the error.
+  // Once the lock is gone, a reset runs the statement again and clears the
+  // error. The reset itself reports the error of the failed step, as the
+  // library's reset does.
   CString resetError;
-  m_db.ResetRecordset(rs, resetError);
+  EXPECT_FALSE(m_db.ResetRecordset(rs, resetError));
+  EXPECT_EQ(resetError, "database is locked");
   ASSERT_TRUE(rs->Fetch());
   EXPECT_FALSE(rs->GetFetchError(error));
   int rows = 1;

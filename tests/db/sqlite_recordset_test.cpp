@@ -135,3 +135,33 @@ TEST_F(SQLiteTest, AFailingStepIsToldApartFromTheEndOfTheRows) {
   EXPECT_EQ(error, "integer overflow");
   Release(rs);
 }
+
+// The library would run a finished statement again on the next step; a
+// further Fetch must not start the query over and hand out its rows twice.
+TEST_F(SQLiteTest, AfterTheLastRowFetchStaysAtTheEndUntilReset) {
+  Open(kValues);
+  CAbstractRecordset* rs = Query("SELECT id FROM v ORDER BY rowid");
+  ASSERT_TRUE(rs->Fetch());
+  ASSERT_TRUE(rs->Fetch());
+  EXPECT_FALSE(rs->Fetch());
+  EXPECT_FALSE(rs->Fetch());
+  EXPECT_FALSE(rs->Fetch());
+  EXPECT_EQ(rs->GetString(0), "");
+  CString error;
+  EXPECT_FALSE(rs->GetFetchError(error));
+
+  // A statement without rows (an insert) runs once, however often it is fetched.
+  CAbstractRecordset* insert = Query("INSERT INTO v (id) VALUES (7)");
+  EXPECT_FALSE(insert->Fetch());
+  EXPECT_FALSE(insert->Fetch());
+  Release(insert);
+  CAbstractRecordset* count = Query("SELECT count(*) FROM v WHERE id=7");
+  ASSERT_TRUE(count->Fetch());
+  EXPECT_EQ(count->GetInt(0), 1);
+  Release(count);
+
+  ASSERT_TRUE(m_db.ResetRecordset(rs, error)) << error.GetString();
+  ASSERT_TRUE(rs->Fetch());
+  EXPECT_EQ(rs->GetInt(0), 42);
+  Release(rs);
+}

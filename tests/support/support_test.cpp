@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/win32/files.h"
 #include "support/file_helpers.h"
@@ -32,6 +39,44 @@ TEST(ProgramFolder, IsTheExecutablesFolderUnlessEntryNamedAnother) {
   EXPECT_EQ(GetProgramFolder(), "/srv/shop");
   SetProgramFolderOverride(nullptr);
   EXPECT_EQ(GetProgramFolder(), folder.c_str());
+}
+
+namespace {
+// A copy of this test program started with BREVAN_PRINT_PROGRAM_FOLDER set
+// prints its program folder and ends before any test runs.
+const bool kPrintedProgramFolder = [] {
+  if (!std::getenv("BREVAN_PRINT_PROGRAM_FOLDER")) return false;
+  std::fputs(GetProgramFolder().GetString(), stdout);
+  std::fflush(stdout);
+  _exit(0);
+}();
+
+std::string OutputOf(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char chunk[512];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+  pclose(pipe);
+  return out;
+}
+}  // namespace
+
+// A Linux path may be longer than the 260 characters that are room enough on
+// Windows; a cut path would give a wrong folder and a wrong kesto.ini.
+TEST(ProgramFolder, AFolderLongerThanMaxPathIsReadWhole) {
+  TempFolder folder;
+  std::string deep = folder.path();
+  for (int i = 0; i < 4; ++i) deep += "/" + std::string(90, static_cast<char>('a' + i));
+  ASSERT_GT(deep.size(), static_cast<size_t>(MAX_PATH));
+  std::filesystem::create_directories(deep);
+  char self[4096];
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  std::filesystem::copy_file(self, deep + "/brevan");
+  ASSERT_EQ(chmod((deep + "/brevan").c_str(), 0755), 0);
+  EXPECT_FALSE(kPrintedProgramFolder);
+  EXPECT_EQ(OutputOf("BREVAN_PRINT_PROGRAM_FOLDER=1 '" + deep + "/brevan'"), deep);
 }
 
 TEST(FileHelpers, AppendSeparatesTextsWithCrLf) {

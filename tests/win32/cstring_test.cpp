@@ -83,3 +83,15 @@ TEST(CArray, AddsInOrderAndRemovesAll) {
   EXPECT_EQ(names.GetSize(), 0);
   EXPECT_THROW(names.GetAt(0), std::out_of_range);
 }
+
+TEST(CArray, RemoveAtTakesOutTheItemsOrThrowsForAnIndexOutside) {
+  CStringArray names;
+  for (const char* name : {"a", "b", "c", "d"}) names.Add(name);
+  names.RemoveAt(1, 2);
+  ASSERT_EQ(names.GetSize(), 2);
+  EXPECT_EQ(names[1], "d");
+  EXPECT_THROW(names.RemoveAt(2), std::out_of_range);
+  EXPECT_THROW(names.RemoveAt(1, 2), std::out_of_range);
+  EXPECT_THROW(names.RemoveAt(-1), std::out_of_range);
+  EXPECT_EQ(names.GetSize(), 2);
+}

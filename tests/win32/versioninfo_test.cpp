@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include "tests/fixtures/temp_folder.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
@@ -42,5 +48,40 @@ TEST(VersionInfo, FilesWithoutAVersionReadAsMissing) {
     SetLastError(0);
     EXPECT_EQ(GetFileVersionInfoSizeA(c.path, &handle), 0u) << c.path;
     EXPECT_EQ(GetLastError(), c.error) << c.path;
+  }
+}
+
+// A damaged program file whose offsets would wrap around when added up reads
+// as a file without a version, and is never read outside its bytes.
+TEST(VersionInfo, ADamagedElfFileReadsAsMissing) {
+  auto elf = [](uint64_t tableOffset, uint64_t namesOffset, uint64_t namesSize) {
+    Elf64_Ehdr eh = {};
+    std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+    eh.e_ident[EI_CLASS] = ELFCLASS64;
+    eh.e_shoff = tableOffset;
+    eh.e_shentsize = sizeof(Elf64_Shdr);
+    eh.e_shnum = 1;
+    eh.e_shstrndx = 0;
+    Elf64_Shdr names = {};
+    names.sh_offset = namesOffset;
+    names.sh_size = namesSize;
+    std::string bytes(reinterpret_cast<const char*>(&eh), sizeof eh);
+    bytes.append(reinterpret_cast<const char*>(&names), sizeof names);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"section table offset", elf(UINT64_MAX - sizeof(Elf64_Shdr) + 1, 0, 0)},
+      {"section names offset", elf(sizeof(Elf64_Ehdr), UINT64_MAX - 7, 16)},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    folder.Write("brevan", c.bytes);
+    DWORD handle = 0;
+    SetLastError(0);
+    EXPECT_EQ(GetFileVersionInfoSizeA(folder.Path("brevan").c_str(), &handle), 0u) << c.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND)) << c.name;
   }
 }
