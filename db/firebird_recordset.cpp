@@ -41,58 +41,41 @@ void FreeArea(void*& pointer) {
   pointer = nullptr;
 }
 
-// Result columns are fetched as fixed-length text (VARCHAR included) and
-// INTEGER without an indicator; those and CHAR get two zero bytes behind the
-// value so that the text is always terminated.
-void FurnishColumn(XSQLVAR& var) {
-  int length = var.sqllen;
+// The coercion shared by result columns and parameters: VARCHAR becomes
+// fixed-length text, INTEGER loses its nullable bit (no indicator is read for
+// it), a BLOB is its 8-byte id. Returns the buffer length the type needs;
+// text gets two zero bytes behind the value so that it is always terminated.
+int CoerceType(XSQLVAR& var) {
   switch (BaseType(var)) {
     case SQL_VARYING:
       var.sqltype = SQL_TEXT;
-      length = var.sqllen + 2;
-      break;
+      return var.sqllen + 2;
     case SQL_TEXT:
-      length = var.sqllen + 2;
-      break;
+      return var.sqllen + 2;
     case SQL_LONG:
       var.sqltype = SQL_LONG;
-      length = 4;
-      break;
+      return 4;
     case SQL_BLOB:
       var.sqllen = sizeof(ISC_QUAD);
-      length = sizeof(ISC_QUAD);
-      break;
+      return sizeof(ISC_QUAD);
     default:
-      break;
+      return var.sqllen;
   }
-  var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+}
+
+ISC_SCHAR* ZeroedBuffer(int length) {
+  return static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+}
+
+void FurnishColumn(XSQLVAR& var) {
+  var.sqldata = ZeroedBuffer(CoerceType(var));
   if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
 }
 
 // Text parameters get their buffer from BindString; the others a zeroed one.
 void FurnishParam(XSQLVAR& var) {
-  int length = var.sqllen;
-  bool buffer = true;
-  switch (BaseType(var)) {
-    case SQL_VARYING:
-      var.sqltype = SQL_TEXT;
-      buffer = false;
-      break;
-    case SQL_TEXT:
-      buffer = false;
-      break;
-    case SQL_LONG:
-      var.sqltype = SQL_LONG;
-      length = 4;
-      break;
-    case SQL_BLOB:
-      var.sqllen = sizeof(ISC_QUAD);
-      length = sizeof(ISC_QUAD);
-      break;
-    default:
-      break;
-  }
-  if (buffer) var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+  int length = CoerceType(var);
+  if (BaseType(var) != SQL_TEXT) var.sqldata = ZeroedBuffer(length);
   if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
 }
 

@@ -31,22 +31,6 @@ BSTR AllocAnsiBstr(const char* text) {
   return SysAllocStringLen(scratch.data(), static_cast<UINT>(size > 0 ? size : 0));
 }
 
-VARIANT LongArg(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
-
-VARIANT TextArg(BSTR text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = text;
-  return v;
-}
-
 // The object of a call's result, whose reference the caller takes over; a
 // result that holds no object is cleared and gives null.
 IDispatch* TakeObject(VARIANT& result) {
@@ -119,7 +103,7 @@ BOOL CExcel::StartExcel(CString& error) {
   m_pApplication = static_cast<IDispatch*>(application);
 
   CString callError;
-  if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"Visible", callError, 1, LongArg(0))) {
+  if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"Visible", callError, 1, VariantFromLong(0))) {
     error = "Не удалось установить свойство Visible для MS Excel: " + callError;
     return FALSE;
   }
@@ -238,7 +222,7 @@ IDispatch* CExcel::GetRange(const CString& address, CString& error) {
   VARIANT result;
   VariantInit(&result);
   CString callError;
-  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, u"Range", callError, 1, TextArg(text));
+  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, u"Range", callError, 1, VariantFromBstr(text));
   SysFreeString(text);
   if (!ok) {
     error = "Не удалось получить ссылку на диапазон, содержащий ячейку Excel: " + callError;
@@ -258,7 +242,7 @@ BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& 
   const char* value = text;
   if (*value == '=') ++value;
   BSTR bstr = AllocAnsiBstr(value);
-  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"Value", callError, 1, TextArg(bstr));
+  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"Value", callError, 1, VariantFromBstr(bstr));
   SysFreeString(bstr);
   range->Release();
   if (!ok) {
@@ -291,13 +275,13 @@ BOOL CExcel::FormatHeaderRange(const CString& address, CString& error) {
     LPCOLESTR name;
     VARIANT value;
   } const properties[] = {
-      {u"Name", TextArg(fontName)},
-      {u"Bold", LongArg(1)},
-      {u"Italic", LongArg(0)},
-      {u"Underline", LongArg(-4142)},  // no underline
-      {u"Strikethrough", LongArg(0)},
-      {u"Color", LongArg(0xC80000)},  // red in the low byte: blue 200, a dark blue
-      {u"Size", LongArg(12)},
+      {u"Name", VariantFromBstr(fontName)},
+      {u"Bold", VariantFromLong(1)},
+      {u"Italic", VariantFromLong(0)},
+      {u"Underline", VariantFromLong(-4142)},  // no underline
+      {u"Strikethrough", VariantFromLong(0)},
+      {u"Color", VariantFromLong(0xC80000)},  // red in the low byte: blue 200, a dark blue
+      {u"Size", VariantFromLong(12)},
   };
   BOOL ok = TRUE;
   for (const auto& property : properties) {
@@ -325,7 +309,7 @@ BOOL CExcel::SetColumnWidth(int column, int width, CString& error) {
     return FALSE;
   }
   LONG columnWidth = static_cast<LONG>(width * 0.3175 / 72);
-  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"ColumnWidth", callError, 1, LongArg(columnWidth));
+  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"ColumnWidth", callError, 1, VariantFromLong(columnWidth));
   range->Release();
   if (!ok) {
     error = "Failed to specify Excel column width: " + callError;
@@ -353,7 +337,7 @@ BOOL CExcel::SaveAs(const CString& path, CString& error) {
   }
   BSTR bstr = AllocAnsiBstr(path);
   CString callError;
-  BOOL ok = ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, 1, TextArg(bstr));
+  BOOL ok = ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, 1, VariantFromBstr(bstr));
   SysFreeString(bstr);
   if (!ok) {
     error = "Не удалось сохранить файл Excel: " + callError;

@@ -32,3 +32,19 @@ HRESULT VariantClear(VARIANTARG* value) {
   VariantInit(value);
   return S_OK;
 }
+
+VARIANT VariantFromLong(LONG value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = value;
+  return v;
+}
+
+VARIANT VariantFromBstr(BSTR text) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = text;
+  return v;
+}

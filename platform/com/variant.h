@@ -40,6 +40,12 @@ void VariantInit(VARIANTARG* value);
 // it to VT_EMPTY. DISP_E_BADVARTYPE for a type outside the list above.
 HRESULT VariantClear(VARIANTARG* value);
 
+// A VT_I4 value.
+VARIANT VariantFromLong(LONG value);
+// A VT_BSTR value holding `text` without copying it: the caller keeps
+// ownership of the string (do not VariantClear the result).
+VARIANT VariantFromBstr(BSTR text);
+
 // The arguments of one Invoke call, last parameter first; a put carries one
 // named argument, DISPID_PROPERTYPUT, for its value.
 struct DISPPARAMS {

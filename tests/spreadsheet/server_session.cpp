@@ -26,22 +26,6 @@ HRESULT CallMember(IDispatch* object, const char16_t* name, WORD flags, VARIANT*
   return object->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, nullptr, nullptr);
 }
 
-VARIANT TextValue(BSTR text) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = text;
-  return v;
-}
-
-VARIANT LongValue(LONG value) {
-  VARIANT v;
-  VariantInit(&v);
-  v.vt = VT_I4;
-  v.lVal = value;
-  return v;
-}
-
 std::u16string Utf16(const std::string& utf8) {
   if (utf8.empty()) return std::u16string();
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -50,22 +34,9 @@ std::u16string Utf16(const std::string& utf8) {
   return s;
 }
 
-CScratchFolder::CScratchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevan-test-XXXXXX";
-  char* made = mkdtemp(&pattern[0]);
-  m_path = made ? made : "";
-}
-
-CScratchFolder::~CScratchFolder() {
-  if (m_path.empty()) return;
-  for (const std::string& name : Entries()) unlink(File(name).c_str());
-  rmdir(m_path.c_str());
-}
-
 std::vector<std::string> CScratchFolder::Entries() const {
   std::vector<std::string> names;
-  DIR* dir = opendir(m_path.c_str());
+  DIR* dir = opendir(path().c_str());
   if (!dir) return names;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
@@ -105,7 +76,7 @@ HRESULT ServerTest::GetRange(const std::string& address, IDispatch** range) {
   std::u16string text = Utf16(address);
   BSTR bstr = SysAllocString(text.c_str());
   VARIANT result;
-  HRESULT hr = CallMember(m_sheet, u"Range", DISPATCH_PROPERTYGET, &result, {TextValue(bstr)});
+  HRESULT hr = CallMember(m_sheet, u"Range", DISPATCH_PROPERTYGET, &result, {VariantFromBstr(bstr)});
   SysFreeString(bstr);
   *range = SUCCEEDED(hr) ? result.pdispVal : nullptr;
   return hr;
@@ -116,7 +87,7 @@ HRESULT ServerTest::PutValue(const std::string& address, const std::u16string& t
   HRESULT hr = GetRange(address, &range);
   if (FAILED(hr)) return hr;
   BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  hr = CallMember(range, u"Value", DISPATCH_PROPERTYPUT, nullptr, {TextValue(bstr)});
+  hr = CallMember(range, u"Value", DISPATCH_PROPERTYPUT, nullptr, {VariantFromBstr(bstr)});
   SysFreeString(bstr);
   range->Release();
   return hr;
@@ -140,7 +111,7 @@ HRESULT ServerTest::PutColumnWidth(const std::string& address, LONG width) {
   IDispatch* range;
   HRESULT hr = GetRange(address, &range);
   if (FAILED(hr)) return hr;
-  hr = CallMember(range, u"ColumnWidth", DISPATCH_PROPERTYPUT, nullptr, {LongValue(width)});
+  hr = CallMember(range, u"ColumnWidth", DISPATCH_PROPERTYPUT, nullptr, {VariantFromLong(width)});
   range->Release();
   return hr;
 }
@@ -148,7 +119,7 @@ HRESULT ServerTest::PutColumnWidth(const std::string& address, LONG width) {
 HRESULT ServerTest::SaveAs(const std::string& path) {
   std::u16string text = Utf16(path);
   BSTR bstr = SysAllocString(text.c_str());
-  HRESULT hr = CallMember(m_workbook, u"SaveAs", DISPATCH_METHOD, nullptr, {TextValue(bstr)});
+  HRESULT hr = CallMember(m_workbook, u"SaveAs", DISPATCH_METHOD, nullptr, {VariantFromBstr(bstr)});
   SysFreeString(bstr);
   return hr;
 }

@@ -8,26 +8,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
+#include "tests/fixtures/temp_folder.h"
 
 // Calls a member by name; `args` last parameter first, as Invoke takes them.
 HRESULT CallMember(IDispatch* object, const char16_t* name, WORD flags, VARIANT* result,
                    std::vector<VARIANT> args = {});
-VARIANT TextValue(BSTR text);
-VARIANT LongValue(LONG value);
 std::u16string Utf16(const std::string& utf8);
 
-// A folder under the system's temporary folder, removed with its content.
-class CScratchFolder {
+// A scratch folder for the files a test saves, removed with its content.
+class CScratchFolder : public TempFolder {
  public:
-  CScratchFolder();
-  ~CScratchFolder();
-  const std::string& Path() const { return m_path; }
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
+  const std::string& Path() const { return path(); }
+  std::string File(const std::string& name) const { return TempFolder::Path(name); }
   // Names of the entries in the folder, sorted.
   std::vector<std::string> Entries() const;
-
- private:
-  std::string m_path;
 };
 
 class ServerTest : public ::testing::Test {

@@ -81,14 +81,14 @@ TEST_F(ServerTest, FontAppliesToCellsWrittenBeforeAndAfter) {
   ASSERT_EQ(S_OK, PutValue("A1", u"Дата"));
   ASSERT_EQ(S_OK, PutValue("B1", u"12.50"));
   BSTR name = SysAllocString(u"Arial");
-  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Name", TextValue(name)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Name", VariantFromBstr(name)));
   SysFreeString(name);
-  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Bold", LongValue(1)));
-  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Color", LongValue(0xC80000)));
-  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Size", LongValue(12)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Bold", VariantFromLong(1)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Color", VariantFromLong(0xC80000)));
+  ASSERT_EQ(S_OK, PutFont("A1:C1", u"Size", VariantFromLong(12)));
   ASSERT_EQ(S_OK, PutFont("B1", u"Italic", BoolValue(true)));
-  ASSERT_EQ(S_OK, PutFont("B1", u"Underline", LongValue(2)));
-  ASSERT_EQ(S_OK, PutFont("A1", u"Strikethrough", LongValue(1)));
+  ASSERT_EQ(S_OK, PutFont("B1", u"Underline", VariantFromLong(2)));
+  ASSERT_EQ(S_OK, PutFont("A1", u"Strikethrough", VariantFromLong(1)));
   ASSERT_EQ(S_OK, PutValue("C1", u"later"));
   ASSERT_EQ(S_OK, PutValue("D1", u"outside"));
   std::string path = m_folder.File("font.xlsx");
@@ -243,24 +243,24 @@ TEST_F(ServerTest, RefusesTextsLongerThanACellHolds) {
 
 TEST_F(ServerTest, RefusesFontValuesOutOfRange) {
   BSTR longName = SysAllocString(u"A font name of thirty-two chars!");
-  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(longName)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", VariantFromBstr(longName)));
   SysFreeString(longName);
   // Symptom: a font name with a character XML cannot carry was taken, and
   // the saved file did not open.
   for (const std::u16string& bad : {std::u16string(u"Arial\x01", 6), std::u16string(u"Ari\0al", 6),
                                     std::u16string(u"Arial\xFFFE"), std::u16string(1, char16_t(0xDC00))}) {
     BSTR name = SysAllocStringLen(bad.data(), static_cast<UINT>(bad.size()));
-    EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", TextValue(name))) << bad.size();
+    EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Name", VariantFromBstr(name))) << bad.size();
     SysFreeString(name);
   }
   BSTR name = SysAllocString(u"Шрифт 😀");
-  EXPECT_EQ(S_OK, PutFont("A1", u"Name", TextValue(name)));
+  EXPECT_EQ(S_OK, PutFont("A1", u"Name", VariantFromBstr(name)));
   SysFreeString(name);
-  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(0)));
-  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", LongValue(410)));
-  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Color", LongValue(0x1000000)));
-  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Underline", LongValue(7)));
-  EXPECT_EQ(DISP_E_TYPEMISMATCH, PutFont("A1", u"Bold", TextValue(nullptr)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", VariantFromLong(0)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Size", VariantFromLong(410)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Color", VariantFromLong(0x1000000)));
+  EXPECT_EQ(XL_E_OBJECT_DEFINED, PutFont("A1", u"Underline", VariantFromLong(7)));
+  EXPECT_EQ(DISP_E_TYPEMISMATCH, PutFont("A1", u"Bold", VariantFromBstr(nullptr)));
 }
 
 struct SaveFailureCase {
