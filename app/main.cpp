@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/brevan_app.h"
+#include "app/process_settings.h"
 #include "platform/ui/wx_desktop.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "support/text_helpers.h"
 
@@ -45,6 +45,7 @@ int BadCommandLine(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ApplyProcessSettings();
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -76,9 +77,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brevan: %s\n", error.c_str());
     return 1;
   }
-  // After the toolkit has taken the person's locale: texts reach the
-  // database client as UTF-8 whatever LANG says.
-  UseAnsiCodePageForCharacterLocale();
+  // The toolkit has taken the person's locale: the process-wide settings
+  // hold again.
+  ApplyProcessSettings();
   int code = AfxWinMain();
   desktop.reset();
   return code;

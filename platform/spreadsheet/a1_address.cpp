@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace spreadsheet {
+
 namespace {
 
 // One cell reference at s[*i]; stops at the end or at ':'.
@@ -52,3 +54,5 @@ BOOL ParseA1Range(const char16_t* text, size_t length, CellRect* rect) {
   *rect = r;
   return TRUE;
 }
+
+}  // namespace spreadsheet

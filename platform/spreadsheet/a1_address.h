@@ -8,6 +8,8 @@
 
 #include "platform/win32/types.h"
 
+namespace spreadsheet {
+
 // A worksheet's size.
 const uint32_t kSheetRows = 1048576;
 const uint32_t kSheetColumns = 16384;
@@ -30,3 +32,5 @@ struct CellRect {
 
 // FALSE for text that is no address or that lies outside the sheet.
 BOOL ParseA1Range(const char16_t* text, size_t length, CellRect* rect);
+
+}  // namespace spreadsheet

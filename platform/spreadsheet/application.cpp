@@ -5,6 +5,8 @@
 #include "platform/spreadsheet/workbooks.h"
 #include "platform/spreadsheet/worksheet.h"
 
+namespace spreadsheet {
+
 namespace {
 const DispatchMember kMembers[] = {
     {u"Visible", DISPID_XL_VISIBLE},
@@ -63,3 +65,5 @@ HRESULT CApplication::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& para
       return DISP_E_MEMBERNOTFOUND;
   }
 }
+
+}  // namespace spreadsheet

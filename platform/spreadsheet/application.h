@@ -6,6 +6,8 @@
 
 #include "platform/com/dispatch_object.h"
 
+namespace spreadsheet {
+
 class CWorkbooks;
 
 class CApplication : public CDispatchObject {
@@ -21,3 +23,5 @@ class CApplication : public CDispatchObject {
   bool m_visible = false;
   bool m_quit = false;
 };
+
+}  // namespace spreadsheet

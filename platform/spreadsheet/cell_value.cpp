@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace spreadsheet {
+
 namespace {
 
 inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -82,3 +84,5 @@ CellValue ClassifyCellText(const char16_t* text, size_t length) {
   if (!ParseNumber(text, length, &value)) ParseDate(text, length, &value);
   return value;
 }
+
+}  // namespace spreadsheet

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+namespace spreadsheet {
+
 enum class CellValueKind { Text, Number, Date };
 
 struct CellValue {
@@ -26,3 +28,5 @@ struct CellValue {
 const int kMaxCellDecimals = 30;
 
 CellValue ClassifyCellText(const char16_t* text, size_t length);
+
+}  // namespace spreadsheet

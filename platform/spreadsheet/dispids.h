@@ -4,6 +4,8 @@
 
 #include "platform/com/com_types.h"
 
+namespace spreadsheet {
+
 enum SpreadsheetDispId : DISPID {
   DISPID_XL_VALUE = 0x06,
   DISPID_XL_BOLD = 0x60,
@@ -29,3 +31,5 @@ enum SpreadsheetDispId : DISPID {
 // "Application-defined or object-defined error": an address that is no A1
 // address or lies outside the sheet, a value out of a property's range.
 #define XL_E_OBJECT_DEFINED (static_cast<HRESULT>(0x800A03ECL))
+
+}  // namespace spreadsheet

@@ -6,6 +6,8 @@
 #include "platform/spreadsheet/workbook.h"
 #include "platform/win32/codepage.h"
 
+namespace spreadsheet {
+
 namespace {
 
 const DispatchMember kMembers[] = {
@@ -123,3 +125,5 @@ HRESULT CFont::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VAR
   if (FAILED(hr = ReadEdit(id, *value, &edit))) return hr;
   return m_workbook->Writer().SetFont(m_rect, edit);
 }
+
+}  // namespace spreadsheet

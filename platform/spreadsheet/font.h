@@ -8,6 +8,8 @@
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/a1_address.h"
 
+namespace spreadsheet {
+
 class CWorkbook;
 
 class CFont : public CDispatchObject {
@@ -22,3 +24,5 @@ class CFont : public CDispatchObject {
   CWorkbook* m_workbook;  // one reference
   CellRect m_rect;
 };
+
+}  // namespace spreadsheet

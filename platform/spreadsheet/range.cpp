@@ -4,6 +4,8 @@
 #include "platform/spreadsheet/font.h"
 #include "platform/spreadsheet/workbook.h"
 
+namespace spreadsheet {
+
 namespace {
 const DispatchMember kMembers[] = {
     {u"Value", DISPID_XL_VALUE},
@@ -58,3 +60,5 @@ HRESULT CRange::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VA
       return DISP_E_MEMBERNOTFOUND;
   }
 }
+
+}  // namespace spreadsheet

@@ -7,6 +7,8 @@
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/a1_address.h"
 
+namespace spreadsheet {
+
 class CWorkbook;
 
 class CRange : public CDispatchObject {
@@ -23,3 +25,5 @@ class CRange : public CDispatchObject {
   CWorkbook* m_workbook;  // one reference
   CellRect m_rect;
 };
+
+}  // namespace spreadsheet

@@ -14,6 +14,8 @@
 #include "platform/spreadsheet/cell_value.h"
 #include "platform/win32/lasterror.h"
 
+namespace spreadsheet {
+
 namespace {
 
 inline bool IsHexDigit(char16_t c) {
@@ -386,3 +388,5 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
   }
   return S_OK;
 }
+
+}  // namespace spreadsheet

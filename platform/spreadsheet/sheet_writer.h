@@ -20,6 +20,8 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
+namespace spreadsheet {
+
 // A cell holds at most this many characters (UTF-16 units).
 const size_t kMaxCellTextLength = 32767;
 
@@ -108,3 +110,5 @@ class CSheetWriter {
   std::map<uint32_t, long> m_columnWidths;
   std::string m_utf8;                    // conversion buffer, reused for every text
 };
+
+}  // namespace spreadsheet

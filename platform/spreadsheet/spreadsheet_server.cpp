@@ -6,7 +6,7 @@
 const CLSID CLSID_SpreadsheetApplication = {0x00024500, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 HRESULT CreateSpreadsheetApplication(REFIID riid, void** object) {
-  CApplication* application = new CApplication();
+  spreadsheet::CApplication* application = new spreadsheet::CApplication();
   HRESULT hr = application->QueryInterface(riid, object);
   application->Release();
   return hr;

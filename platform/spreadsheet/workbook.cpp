@@ -7,6 +7,8 @@
 #include "platform/spreadsheet/worksheets.h"
 #include "platform/win32/codepage.h"
 
+namespace spreadsheet {
+
 namespace {
 const DispatchMember kMembers[] = {
     {u"Worksheets", DISPID_XL_WORKSHEETS},
@@ -75,3 +77,5 @@ HRESULT CWorkbook::Close(const DISPPARAMS& params) {
   Release();
   return S_OK;
 }
+
+}  // namespace spreadsheet

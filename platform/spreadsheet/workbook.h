@@ -7,6 +7,8 @@
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/sheet_writer.h"
 
+namespace spreadsheet {
+
 class CWorkbooks;
 
 class CWorkbook : public CDispatchObject {
@@ -33,3 +35,5 @@ class CWorkbook : public CDispatchObject {
   CSheetWriter m_writer;
   bool m_saved = false;
 };
+
+}  // namespace spreadsheet

@@ -5,6 +5,8 @@
 #include "platform/spreadsheet/dispids.h"
 #include "platform/spreadsheet/workbook.h"
 
+namespace spreadsheet {
+
 namespace {
 const DispatchMember kMembers[] = {
     {u"Add", DISPID_XL_ADD},
@@ -44,3 +46,5 @@ HRESULT CWorkbooks::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params
   ReturnObject(result, workbook);
   return S_OK;
 }
+
+}  // namespace spreadsheet

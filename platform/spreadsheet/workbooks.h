@@ -7,6 +7,8 @@
 
 #include "platform/com/dispatch_object.h"
 
+namespace spreadsheet {
+
 class CWorkbook;
 
 class CWorkbooks : public CDispatchObject {
@@ -28,3 +30,5 @@ class CWorkbooks : public CDispatchObject {
   std::vector<CWorkbook*> m_open;  // one reference each, oldest first
   bool m_closed = false;
 };
+
+}  // namespace spreadsheet

@@ -5,6 +5,8 @@
 #include "platform/spreadsheet/range.h"
 #include "platform/spreadsheet/workbook.h"
 
+namespace spreadsheet {
+
 namespace {
 const DispatchMember kMembers[] = {
     {u"Range", DISPID_XL_RANGE},
@@ -30,3 +32,5 @@ HRESULT CWorksheet::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params
   ReturnObject(result, new CRange(m_workbook, rect));
   return S_OK;
 }
+
+}  // namespace spreadsheet

@@ -4,6 +4,8 @@
 
 #include "platform/com/dispatch_object.h"
 
+namespace spreadsheet {
+
 class CWorkbook;
 
 class CWorksheet : public CDispatchObject {
@@ -17,3 +19,5 @@ class CWorksheet : public CDispatchObject {
  private:
   CWorkbook* m_workbook;  // one reference
 };
+
+}  // namespace spreadsheet

@@ -2,6 +2,8 @@
 
 #include "platform/spreadsheet/workbook.h"
 
+namespace spreadsheet {
+
 CWorksheets::CWorksheets(CWorkbook* workbook) : CDispatchObject(nullptr, 0), m_workbook(workbook) {
   m_workbook->AddRef();
 }
@@ -11,3 +13,5 @@ CWorksheets::~CWorksheets() { m_workbook->Release(); }
 HRESULT CWorksheets::InvokeMember(DISPID, WORD, const DISPPARAMS&, VARIANT*) {
   return DISP_E_MEMBERNOTFOUND;
 }
+
+}  // namespace spreadsheet

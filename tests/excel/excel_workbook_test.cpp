@@ -11,6 +11,7 @@
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
+
 namespace {
 
 class CExcelProbe : public CExcel {

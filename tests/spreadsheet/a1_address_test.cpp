@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace spreadsheet;
+
 namespace {
 
 struct AddressCase {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+using namespace spreadsheet;
+
 namespace {
 
 struct ValueCase {

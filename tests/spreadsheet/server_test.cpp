@@ -10,6 +10,8 @@
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
+using namespace spreadsheet;
+
 namespace {
 
 VARIANT BoolValue(bool value) {

@@ -1,0 +1,15 @@
+// The settings that hold for the whole process, made in one place at the
+// start of main, whatever the command:
+//   - LC_NUMERIC is "C": every number the program prints or parses
+//     (cell texts, the Firebird client's values) uses a point;
+//   - LC_CTYPE is UTF-8, as the ANSI code page is (the Firebird client
+//     reads database paths through it);
+//   - the "Excel.Application" server is registered, so that CExcel finds it.
+// The toolkit takes the person's locale when it starts; program entry calls
+// this again after that, so the same settings hold while the dialog runs.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// TRUE when every setting took effect.
+BOOL ApplyProcessSettings();
