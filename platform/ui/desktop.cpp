@@ -16,6 +16,11 @@ namespace {
 Desktop* g_desktop = nullptr;
 }
 
+bool Desktop::ConfirmOverwrite(HWND owner, const std::string& path) {
+  return ShowMessage(owner, path + " уже существует.\nВы хотите заменить его?", "Подтвердить сохранение в виде",
+                     MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 SIZE Desktop::DialogBaseUnits(const LOGFONTA& font) {
   SIZE all = ModelTextExtent(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   return SIZE{(all.cx / 26 + 1) / 2, all.cy};

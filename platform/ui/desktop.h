@@ -36,6 +36,21 @@ class Desktop {
   // it could not be started.
   virtual bool OpenDocument(const std::string& target) = 0;
 
+  // The save dialog's question before an existing file is replaced, asked
+  // about the very path that will be used (the default extension already
+  // added). true: replace it; false: the save dialog asks again, or is
+  // cancelled where no person can answer.
+  virtual bool ConfirmOverwrite(HWND owner, const std::string& path);
+
+  // A long run tells how far it is: `rowsWritten` rows so far. The answer
+  // is false when the person asked to cancel the run. EndProgress comes once
+  // after the last notice of a run, however it ended.
+  virtual bool ReportProgress(long rowsWritten) {
+    (void)rowsWritten;
+    return true;
+  }
+  virtual void EndProgress() {}
+
   // Shows the dialog window modally until EndDialog ends it. The model
   // has created the window and run its initialisation.
   virtual void RunModal(HWND dialog) = 0;

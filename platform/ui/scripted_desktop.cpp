@@ -24,6 +24,7 @@ ScriptedDesktop::ScriptedDesktop() { SetDesktop(this); }
 ScriptedDesktop::~ScriptedDesktop() { SetDesktop(nullptr); }
 
 int ScriptedDesktop::ShowMessage(HWND, const std::string& text, const std::string& caption, UINT type) {
+  if (onAsk) onAsk();
   messages.push_back({text, caption, type});
   if (messageAnswers.empty()) return IDOK;
   int answer = messageAnswers.front();
@@ -32,6 +33,7 @@ int ScriptedDesktop::ShowMessage(HWND, const std::string& text, const std::strin
 }
 
 bool ScriptedDesktop::AskSavePath(HWND, const SaveFileRequest& request, std::string* path) {
+  if (onAsk) onAsk();
   saveRequests.push_back(request);
   if (saveAnswers.empty()) return false;
   std::optional<std::string> answer = saveAnswers.front();
@@ -39,6 +41,19 @@ bool ScriptedDesktop::AskSavePath(HWND, const SaveFileRequest& request, std::str
   if (!answer) return false;
   *path = *answer;
   return true;
+}
+
+bool ScriptedDesktop::ConfirmOverwrite(HWND, const std::string& path) {
+  overwriteQuestions.push_back(path);
+  if (overwriteAnswers.empty()) return true;
+  bool answer = overwriteAnswers.front();
+  overwriteAnswers.pop_front();
+  return answer;
+}
+
+bool ScriptedDesktop::ReportProgress(long rowsWritten) {
+  progress.push_back(rowsWritten);
+  return cancelAtRows < 0 || rowsWritten < cancelAtRows;
 }
 
 void ScriptedDesktop::BeginWaitCursor() {

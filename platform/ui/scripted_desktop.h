@@ -42,6 +42,9 @@ class ScriptedDesktop : public Desktop {
   void EndWaitCursor() override;
   bool OpenDocument(const std::string& target) override;
   void RunModal(HWND dialog) override;
+  bool ConfirmOverwrite(HWND owner, const std::string& path) override;
+  bool ReportProgress(long rowsWritten) override;
+  void EndProgress() override { ++progressEnded; }
   void CursorChanged(HCURSOR cursor) override { cursors.push_back(cursor); }
   DeviceContext* PaintContext(HWND window) override;
 
@@ -52,6 +55,14 @@ class ScriptedDesktop : public Desktop {
   std::deque<int> messageAnswers;  // when empty: IDOK
   std::vector<SaveFileRequest> saveRequests;
   std::deque<std::optional<std::string>> saveAnswers;  // nullopt or none left: cancelled
+  std::vector<std::string> overwriteQuestions;  // the paths asked about
+  std::deque<bool> overwriteAnswers;            // when empty: replace
+  std::vector<long> progress;                   // every notice, in order
+  long cancelAtRows = -1;                       // answer "cancel" from this count on
+  int progressEnded = 0;
+  // Called at every message box and save dialog, before it is recorded:
+  // lets a test see the state of the program at that moment.
+  std::function<void()> onAsk;
   std::vector<std::string> openedDocuments;
   bool openSucceeds = true;
   int waitDepth = 0;
