@@ -3,9 +3,10 @@
 #pragma once
 
 #include "db/abstract_database.h"
+#include "export/shop_database_source.h"
 #include "platform/ui/afxwin.h"
 
-class CBrevanApp : public CWinApp {
+class CBrevanApp : public CWinApp, public CShopDatabaseSource {
  public:
   CBrevanApp();
   ~CBrevanApp() override;
@@ -19,9 +20,10 @@ class CBrevanApp : public CWinApp {
   // Reads kesto.ini and connects to the local SQLite file or the Firebird
   // server it names. TRUE: m_pDatabase holds the connection; FALSE:
   // m_pDatabase is null and `error` holds the connection's own message.
-  BOOL OpenShopDatabase(CString& error);
+  BOOL OpenShopDatabase(CString& error) override;
   // Disconnects and frees the connection, if one is held.
-  void CloseShopDatabase();
+  void CloseShopDatabase() override;
+  CAbstractDatabase* GetShopDatabase() override { return m_pDatabase; }
 
   CAbstractDatabase* m_pDatabase;
 

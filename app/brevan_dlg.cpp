@@ -3,9 +3,13 @@
 #include <cstdint>
 
 #include "app/about_dlg.h"
+#include "app/brevan_app.h"
 #include "app/build_settings.h"
 #include "app/default_period.h"
 #include "app/resource.h"
+#include "export/other_expenses_report.h"
+#include "export/purchase_payments_report.h"
+#include "export/sales_report.h"
 #include "platform/win32/profile.h"
 #include "support/bold_font.h"
 #include "support/program_folder.h"
@@ -19,7 +23,8 @@ const char kDateStop[] = "Date stop";
 
 CString GetExportSettingsPath() { return GetProgramFolder() + "/export1c.ini"; }
 
-CBrevanDlg::CBrevanDlg(CWnd* pParent) : CDialogEx(IDD_BREVAN_DIALOG, pParent) {
+CBrevanDlg::CBrevanDlg(CWnd* pParent)
+    : CDialogEx(IDD_BREVAN_DIALOG, pParent), m_pShopDatabase(dynamic_cast<CBrevanApp*>(AfxGetApp())) {
   m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
@@ -27,6 +32,9 @@ BEGIN_MESSAGE_MAP(CBrevanDlg, CDialogEx)
   ON_WM_SYSCOMMAND()
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
+  ON_BN_CLICKED(IDC_EXPORT_PURCHASE_PAYMENTS, &CBrevanDlg::OnExportPurchasePayments)
+  ON_BN_CLICKED(IDC_EXPORT_SALES, &CBrevanDlg::OnExportSales)
+  ON_BN_CLICKED(IDC_EXPORT_OTHER_EXPENSES, &CBrevanDlg::OnExportOtherExpenses)
 END_MESSAGE_MAP()
 
 void CBrevanDlg::DoDataExchange(CDataExchange* pDX) {
@@ -117,3 +125,24 @@ void CBrevanDlg::OnPaint() {
 }
 
 HCURSOR CBrevanDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CBrevanDlg::OnExportPurchasePayments() {
+  CPurchasePaymentsReport report;
+  Export(report);
+}
+
+void CBrevanDlg::OnExportSales() {
+  CSalesReport report;
+  Export(report);
+}
+
+void CBrevanDlg::OnExportOtherExpenses() {
+  COtherExpensesReport report;
+  Export(report);
+}
+
+void CBrevanDlg::Export(CExportReport& report) {
+  m_lastExport = ExportResult();
+  if (!m_pShopDatabase) return;
+  m_lastExport = RunExport(report, *m_pShopDatabase, *this, m_dtFrom, m_dtTo);
+}

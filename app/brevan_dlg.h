@@ -5,12 +5,24 @@
 #pragma once
 
 #include "app/hyperlink_static.h"
+#include "export/export_run.h"
 #include "platform/ui/afxwin.h"
 
 class CBrevanDlg : public CDialogEx {
  public:
   explicit CBrevanDlg(CWnd* pParent = nullptr);
   ~CBrevanDlg() override = default;
+
+  // The export buttons: each runs its report for the period of the pickers.
+  void OnExportPurchasePayments();
+  void OnExportSales();
+  void OnExportOtherExpenses();
+
+  // Where the exports find the shop database: the application object
+  // unless another source is given (not owned).
+  void SetShopDatabaseSource(CShopDatabaseSource* source) { m_pShopDatabase = source; }
+  // How the last export ended.
+  const ExportResult& GetLastExport() const { return m_lastExport; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -26,11 +38,14 @@ class CBrevanDlg : public CDialogEx {
   CDateTimeCtrl m_dtFrom;
   CDateTimeCtrl m_dtTo;
   CHyperlinkStatic m_wndLink;
+  CShopDatabaseSource* m_pShopDatabase;
+  ExportResult m_lastExport;
 
  private:
   void InitInfoLabels();
   void LoadPeriod();
   void SavePeriod();
+  void Export(CExportReport& report);
 };
 
 // The path of the tool's own settings file in the program folder.

@@ -8,3 +8,7 @@ DWORD GetLastError();
 
 // The Win32 error code that stands for a C library errno value.
 DWORD Win32ErrorFromErrno(int err);
+
+// The system's description of a Win32 error code, as FormatMessage gives
+// it, without the line break at the end.
+const char* SystemErrorText(DWORD error);

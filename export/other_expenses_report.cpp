@@ -1,0 +1,42 @@
+#include "export/other_expenses_report.h"
+
+#include <cinttypes>
+
+#include "export/value_format.h"
+
+namespace {
+
+const ReportColumn kColumns[] = {
+    {"Дата оплаты", 3000}, {"Причина", 10000}, {"Сумма оплаты", 3000}, {"Валюта", 0}, {"ID расхода", 0},
+};
+
+// The same text runs on SQLite and on Firebird (dialect 1).
+const char kQuery[] =
+    "SELECT expenses.expense_date, expenses.name, expenses.cost, currencies.currency_code, expenses.id "
+    "FROM expenses "
+    "LEFT OUTER JOIN currencies ON expenses.currency_id=currencies.id "
+    "WHERE expenses.expense_date>=%" PRId64 " AND expenses.expense_date<=%" PRId64
+    " AND expenses.is_deleted=0 AND expenses.record_type=-1 AND expenses.cost>0.005"
+    " AND expenses.expense_type_id NOT IN (-2, -3) AND expenses.payment_type<>-1 "
+    "ORDER BY 1 DESC";
+
+}  // namespace
+
+const ReportColumn* COtherExpensesReport::GetColumns(int* count) const {
+  *count = static_cast<int>(sizeof kColumns / sizeof *kColumns);
+  return kColumns;
+}
+
+CString COtherExpensesReport::BuildQuery(int64_t periodStart, int64_t periodEnd) const {
+  CString query;
+  query.Format(kQuery, periodStart, periodEnd);
+  return query;
+}
+
+RowWriteResult COtherExpensesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
+  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt(0), error) &&
+                 sheet.SetText(1, row.GetString(1), error) &&
+                 sheet.SetText(2, FormatMoney(row.GetDouble(2)), error) &&
+                 sheet.SetText(3, row.GetString(3), error) && sheet.SetText(4, row.GetString(4), error);
+  return written ? RowWriteResult::Written : RowWriteResult::CellFailed;
+}

@@ -1,0 +1,45 @@
+#include "export/purchase_payments_report.h"
+
+#include <cinttypes>
+
+#include "export/value_format.h"
+
+namespace {
+
+const ReportColumn kColumns[] = {
+    {"Дата оплаты", 3000}, {"№ закупки", 3000}, {"Поставщик", 10000},
+    {"Сумма оплаты", 0},   {"Валюта", 0},       {"ID платежа", 0},
+};
+
+// The same text runs on SQLite and on Firebird (dialect 1).
+const char kQuery[] =
+    "SELECT payments.payment_date, waybills.waybill_number, suppliers.name, payments.cost, "
+    "currencies.currency_code, payments.id "
+    "FROM payments "
+    "INNER JOIN waybills ON payments.waybill_id=waybills.id "
+    "LEFT OUTER JOIN suppliers ON waybills.contractor_id=suppliers.id "
+    "LEFT OUTER JOIN currencies ON waybills.currency_id=currencies.id "
+    "WHERE payments.payment_date>=%" PRId64 " AND payments.payment_date<=%" PRId64
+    " AND payments.is_deleted=0 AND waybills.is_deleted=0 AND waybills.record_type=1 AND payments.cost>0.005 "
+    "ORDER BY 1 DESC";
+
+}  // namespace
+
+const ReportColumn* CPurchasePaymentsReport::GetColumns(int* count) const {
+  *count = static_cast<int>(sizeof kColumns / sizeof *kColumns);
+  return kColumns;
+}
+
+CString CPurchasePaymentsReport::BuildQuery(int64_t periodStart, int64_t periodEnd) const {
+  CString query;
+  query.Format(kQuery, periodStart, periodEnd);
+  return query;
+}
+
+RowWriteResult CPurchasePaymentsReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
+  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt(0), error) &&
+                 sheet.SetText(1, row.GetString(1), error) && sheet.SetText(2, row.GetString(2), error) &&
+                 sheet.SetText(3, FormatMoney(row.GetDouble(3)), error) &&
+                 sheet.SetText(4, row.GetString(4), error) && sheet.SetText(5, row.GetString(5), error);
+  return written ? RowWriteResult::Written : RowWriteResult::CellFailed;
+}

@@ -1,0 +1,28 @@
+// The data rows of a report as the run writes them: rows one after the
+// other below the header, each cell a text. The row counter is the row
+// index of the last row started, so the n-th data row is sheet row n + 1.
+#pragma once
+
+#include "excel/excel.h"
+#include "platform/win32/cstring.h"
+
+class CReportSheet {
+ public:
+  // The last row index of a sheet (1,048,576 rows, the header in row 0).
+  static const int kLastRow = 1048575;
+
+  explicit CReportSheet(CExcel& excel) : m_excel(excel) {}
+
+  // Starts the next data row; FALSE when the sheet has no row left for it.
+  BOOL NextRow(CString& error);
+  BOOL SetText(int column, const CString& text, CString& error);
+  // FormatDate of a stored date; a date the local-time conversion refuses
+  // gives FALSE with a text that names the stored value.
+  BOOL SetDate(int column, int storedDate, CString& error);
+
+  int GetRowCount() const { return m_nRow; }
+
+ private:
+  CExcel& m_excel;
+  int m_nRow = 0;
+};

@@ -1,0 +1,87 @@
+#include "tests/export/export_fixture.h"
+
+#include <sqlite3.h>
+
+#include <sstream>
+
+#include "platform/spreadsheet/spreadsheet_server.h"
+#include "platform/ui/window_object.h"
+#include "tests/fixtures/shop_fixture.h"
+
+void ExportTest::SetUp() {
+  AppTest::SetUp();
+  REQUIRE_WORKBOOK_READER();
+  RegisterSpreadsheetServer();
+  dialog = new CBrevanDlg();
+  ASSERT_TRUE(dialog->Create(IDD_BREVAN_DIALOG));
+}
+
+void ExportTest::TearDown() {
+  if (dialog) {
+    dialog->DestroyWindow();
+    delete dialog;
+    dialog = nullptr;
+  }
+  AppTest::TearDown();
+}
+
+void ExportTest::MakeShop(const std::vector<std::string>& rows) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.Path("kesto.db").c_str(), &db), SQLITE_OK);
+  std::string script = "BEGIN;\n";
+  for (const std::string& s : ShopSchema(ShopDialect::SQLite)) script += s + ";\n";
+  for (const std::string& s : rows) script += s + ";\n";
+  script += "COMMIT;\n";
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+ExportResult ExportTest::Click(int button, __time64_t from, __time64_t to, const std::string& saveAs) {
+  SetPickerTime(GetDlgItem(dialog->m_hWnd, IDC_DATE_FROM), from);
+  SetPickerTime(GetDlgItem(dialog->m_hWnd, IDC_DATE_TO), to);
+  if (saveAs.empty())
+    desktop.saveAnswers.push_back(std::nullopt);
+  else
+    desktop.saveAnswers.push_back(PathOf(saveAs));
+  DeliverButtonClick(GetDlgItem(dialog->m_hWnd, button));
+  return dialog->GetLastExport();
+}
+
+WorkbookContent ExportTest::Read(const std::string& path) {
+  WorkbookContent content;
+  std::string error;
+  EXPECT_TRUE(ReadWorkbook(PathOf(path), &content, &error)) << error;
+  return content;
+}
+
+std::vector<std::string> ExportTest::DataRows(const std::string& path, int columns) {
+  WorkbookContent content = Read(path);
+  std::vector<std::string> rows;
+  for (int row = 2;; ++row) {
+    std::string line;
+    bool any = false;
+    for (int column = 0; column < columns; ++column) {
+      std::string address = std::string(1, static_cast<char>('A' + column)) + std::to_string(row);
+      auto found = content.cells.find(address);
+      if (column > 0) line += "|";
+      if (found == content.cells.end()) continue;
+      any = true;
+      // "<type> <JSON value> <format> <font>": the value without its quotes.
+      std::string cell = found->second;
+      std::string value = cell.substr(2, cell.rfind(' ', cell.rfind(' ') - 1) - 2);
+      if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+      line += value;
+    }
+    if (!any) break;
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+std::string Row(const std::string& table, const std::string& columns, const std::string& values) {
+  return "INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")";
+}
