@@ -1,12 +1,14 @@
-// Program entry: `brevan` shows the main dialog on the desktop.
+// Program entry: `brevan` shows the main dialog on the desktop; `brevan
+// export` makes one report without a display (app/export_command.h).
 //
 //   brevan [--folder DIR]   the dialog application; DIR is the shop folder
 //                           (kesto.ini, kesto.db, kesto.exe, export1c.ini)
 //                           instead of the executable's own folder
+//   brevan export ...       see `brevan export --help`
 //   brevan --help | --version
 //
-// Exit status: 0 when the dialog has closed, 2 for a bad command line, 1
-// when there is no display.
+// Exit status of the dialog: 0 when it has closed, 2 for a bad command
+// line, 1 when there is no display.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "app/brevan_app.h"
+#include "app/export_command.h"
 #include "app/process_settings.h"
 #include "platform/ui/wx_desktop.h"
 #include "platform/win32/files.h"
@@ -26,10 +29,12 @@ namespace {
 
 const char kUsage[] =
     "Usage: brevan [--folder DIR]\n"
+    "       brevan export purchases|sales|expenses [options]\n"
     "       brevan --help | --version\n"
     "\n"
     "Shows the dialog that exports the shop's purchases, sales and other\n"
-    "expenses for a period into .xlsx workbooks.\n"
+    "expenses for a period into .xlsx workbooks; `brevan export` makes one\n"
+    "of them without a display (`brevan export --help` lists its options).\n"
     "\n"
     "  --folder DIR  the shop folder holding kesto.ini, kesto.db and the\n"
     "                program's own export1c.ini (default: the folder of\n"
@@ -46,6 +51,7 @@ int BadCommandLine(const std::string& message) {
 
 int main(int argc, char** argv) {
   ApplyProcessSettings();
+  if (argc >= 2 && std::strcmp(argv[1], "export") == 0) return RunExportCommand(argc - 2, argv + 2);
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

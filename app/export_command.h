@@ -1,0 +1,20 @@
+// `brevan export`: one report made without a display, for scheduled jobs.
+//
+//   brevan export purchases|sales|expenses [--from DATE] [--to DATE]
+//          [--output PATH] [--overwrite] [--folder DIR] [--open]
+//
+// It runs the export button's own handler on the main dialog made without
+// a display, with the console desktop: the pickers hold the dates, the save
+// dialog is answered with the output path, messages go to stderr. Nothing
+// is written in the shop folder (the period is not stored).
+//
+// Exit status: 0 saved (one line on stdout: the file and its data rows),
+// 1 a failure of the run or an existing file without --overwrite, 2 a bad
+// command line, 3 no data in the period, 130 / 143 interrupted by SIGINT /
+// SIGTERM (nothing left at the output path).
+#pragma once
+
+extern const char kExportUsage[];
+
+// `argc`/`argv` are the arguments after "export".
+int RunExportCommand(int argc, char** argv);
