@@ -148,8 +148,9 @@ int RunExportCommand(int argc, char** argv) {
   bool overwrite = false, open = false;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
+    // A value is the next argument, unless that is an option itself.
     auto value = [&](std::string* into) {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return false;
       *into = argv[++i];
       return true;
     };
