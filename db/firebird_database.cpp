@@ -132,9 +132,12 @@ BOOL CFireBirdDatabase::BeginTransaction(CString& error) {
   return StartTransaction(nullptr, 0, error);
 }
 
-BOOL CFireBirdDatabase::CommitTransaction(CString& error) {
+BOOL CFireBirdDatabase::EndOpenTransaction(TransactionEnd end, CString& error) {
   ISC_STATUS_ARRAY status;
-  if (isc_commit_transaction(status, &m_hTransaction)) {
+  ISC_STATUS result = end == TransactionEnd::Commit ? isc_commit_transaction(status, &m_hTransaction)
+                                                    : isc_rollback_transaction(status, &m_hTransaction);
+  // A refused end keeps the handle: the transaction is still open.
+  if (result) {
     error = GetStatusText(status);
     return FALSE;
   }
@@ -142,14 +145,10 @@ BOOL CFireBirdDatabase::CommitTransaction(CString& error) {
   return TRUE;
 }
 
+BOOL CFireBirdDatabase::CommitTransaction(CString& error) { return EndOpenTransaction(TransactionEnd::Commit, error); }
+
 BOOL CFireBirdDatabase::RollbackTransaction(CString& error) {
-  ISC_STATUS_ARRAY status;
-  if (isc_rollback_transaction(status, &m_hTransaction)) {
-    error = GetStatusText(status);
-    return FALSE;
-  }
-  m_hTransaction = 0;
-  return TRUE;
+  return EndOpenTransaction(TransactionEnd::Rollback, error);
 }
 
 BOOL CFireBirdDatabase::BeginWriteTransaction(const char* sql, CString& error) {
@@ -185,14 +184,9 @@ BOOL CFireBirdDatabase::ExecuteSQL(const char* sql, CString& error) {
       return FALSE;
     }
   }
-  if (owned) {
-    ISC_STATUS_ARRAY status;
-    if (isc_commit_transaction(status, &m_hTransaction)) {
-      error = GetStatusText(status);
-      RollbackQuietly();
-      return FALSE;
-    }
-    m_hTransaction = 0;
+  if (owned && !EndOpenTransaction(TransactionEnd::Commit, error)) {
+    RollbackQuietly();
+    return FALSE;
   }
   return TRUE;
 }
@@ -288,15 +282,11 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
     rollbackOwned();
     return FALSE;
   }
-  if (owned) {
-    if (isc_commit_transaction(status, &m_hTransaction)) {
-      error = GetStatusText(status);
-      std::free(area);
-      releaseStatement();
-      RollbackQuietly();
-      return FALSE;
-    }
-    m_hTransaction = 0;
+  if (owned && !EndOpenTransaction(TransactionEnd::Commit, error)) {
+    std::free(area);
+    releaseStatement();
+    RollbackQuietly();
+    return FALSE;
   }
   std::free(area);
   releaseStatement();
@@ -409,16 +399,9 @@ BOOL CFireBirdDatabase::ExecuteWithCallback(const char* sql, CString& error, Row
 }
 
 BOOL CFireBirdDatabase::GetTableNames(CStringArray& names, CString& error) {
-  CAbstractRecordset* recordset = nullptr;
-  if (!OpenRecordset("select RDB$RELATION_NAME from RDB$RELATIONS where (RDB$SYSTEM_FLAG = 0) AND "
-                     "(RDB$RELATION_TYPE = 0)",
-                     error, &recordset))
-    return FALSE;
-  while (recordset->Fetch()) names.Add(recordset->GetString(0));
-  BOOL ok = !recordset->GetFetchError(error);
-  recordset->Close();
-  delete recordset;
-  return ok;
+  return AppendFirstColumn(
+      "select RDB$RELATION_NAME from RDB$RELATIONS where (RDB$SYSTEM_FLAG = 0) AND (RDB$RELATION_TYPE = 0)", names,
+      error);
 }
 
 BOOL CFireBirdDatabase::GetTableFields(const char* table, CFieldInfoArray& fields, CString& error) {

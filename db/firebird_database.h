@@ -94,6 +94,10 @@ class CFireBirdDatabase : public CAbstractDatabase {
   BOOL StartTransaction(const char* options, int length, CString& error);
   // Rolls back and clears the handle, dropping any message.
   void RollbackQuietly();
+  enum class TransactionEnd { Commit, Rollback };
+  // Commits or rolls back the shared transaction; the handle is cleared
+  // only when the server ends it.
+  BOOL EndOpenTransaction(TransactionEnd end, CString& error);
 
   unsigned int m_hAttachment = 0;
   unsigned int m_hTransaction = 0;

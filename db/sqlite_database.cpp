@@ -265,13 +265,7 @@ BOOL CSQLiteDatabase::ExecuteWithBlob(const char* sql, const void* data, int siz
 }
 
 BOOL CSQLiteDatabase::GetTableNames(CStringArray& names, CString& error) {
-  CAbstractRecordset* recordset = nullptr;
-  if (!OpenRecordset("SELECT name FROM sqlite_master WHERE type='table'", error, &recordset)) return FALSE;
-  while (recordset->Fetch()) names.Add(recordset->GetString(0));
-  BOOL ok = !recordset->GetFetchError(error);
-  recordset->Close();
-  delete recordset;
-  return ok;
+  return AppendFirstColumn("SELECT name FROM sqlite_master WHERE type='table'", names, error);
 }
 
 BOOL CSQLiteDatabase::GetTableFields(const char* table, CFieldInfoArray& fields, CString& error) {

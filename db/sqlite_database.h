@@ -8,7 +8,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class CSQLiteRecordset;
 
 class CSQLiteDatabase : public CAbstractDatabase {
  public:
