@@ -81,6 +81,13 @@ BOOL CFireBirdDatabase::BuildParameterBuffer(const char* user, const char* passw
 }
 
 BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const char* password, CString& error) {
+  // The attachment, its transaction and its statements stay as they are:
+  // the client refuses to attach into a handle in use, and clearing it would
+  // leave the attachment on the server with no one to detach it.
+  if (m_hAttachment != 0) {
+    error = "Already connected to the database: disconnect before connecting again";
+    return FALSE;
+  }
   char* name = AnsiToUtf8(database ? database : "");
   char* userUtf8 = AnsiToUtf8(user ? user : "");
   char* passwordUtf8 = AnsiToUtf8(password ? password : "");

@@ -58,7 +58,8 @@ class CFireBirdDatabase : public CAbstractDatabase {
   BOOL Disconnect() override;
   BOOL IsConnected() override;
   // `database` is "server:path" or "server/port:path"; the three texts go
-  // to the client in UTF-8. Messages never hold the password.
+  // to the client in UTF-8. Messages never hold the password. Refused while
+  // attached: Disconnect first.
   BOOL Connect(const char* database, const char* user, const char* password, CString& error) override;
   BOOL BeginTransaction(CString& error) override;
   BOOL CommitTransaction(CString& error) override;

@@ -10,6 +10,7 @@
 
 namespace {
 const char kNotConnected[] = "Not connected to the database";
+const char kAlreadyConnected[] = "Already connected to the database: disconnect before connecting again";
 const char kNoTransaction[] = "No transaction started";
 const char kRecordsetClosed[] = "The recordset is closed";
 const char kCallbackAbort[] = "callback requested query abort";
@@ -43,6 +44,13 @@ BOOL CSQLiteDatabase::IsNetworkDatabase() { return FALSE; }
 
 BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const char* /*password*/,
                               CString& error) {
+  // The open connection, its transaction and its statements stay as they
+  // are: closing them here could fail half-way, and opening over them would
+  // lose the handle.
+  if (m_pDatabase) {
+    error = kAlreadyConnected;
+    return FALSE;
+  }
   if (!FileExists(database)) {
     error.Format("Database file \"%s\" does not exist", database ? database : "");
     return FALSE;
