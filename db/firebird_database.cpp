@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "db/firebird_memory.h"
 #include "db/firebird_recordset.h"
 #include "support/split_text.h"
 #include "support/utf8.h"
@@ -258,7 +259,13 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
     return FALSE;
   }
 
-  XSQLDA* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
+  XSQLDA* area = static_cast<XSQLDA*>(AllocateFirebirdMemory(XSQLDA_LENGTH(1)));
+  if (!area) {
+    error = "Not enough memory to describe the query's parameters";
+    rollbackOwned();
+    releaseStatement();
+    return FALSE;
+  }
   area->version = SQLDA_VERSION1;
   area->sqln = 1;
   if (isc_dsql_prepare(status, &m_hTransaction, &statement, 0, sql, kDialect, area) ||

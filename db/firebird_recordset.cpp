@@ -9,20 +9,25 @@
 
 #include "db/firebird_blob.h"
 #include "db/firebird_database.h"
+#include "db/firebird_memory.h"
 #include "db/firebird_values.h"
 #include "platform/win32/codepage.h"
 #include "support/utf8.h"
 
 namespace {
 const int kDialect = 1;
+const char kNoMemoryForColumns[] = "Not enough memory to describe the query's result columns";
+const char kNoMemoryForParams[] = "Not enough memory to describe the query's parameters";
 
 XSQLDA* Area(void* area) { return static_cast<XSQLDA*>(area); }
 
 bool IsNullable(const XSQLVAR& var) { return (var.sqltype & 1) != 0; }
 
-// An area for exactly `count` variables, every pointer in it null.
+// An area for exactly `count` variables, every pointer in it null; null
+// when there is no memory for it.
 XSQLDA* NewArea(int count) {
-  XSQLDA* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(count > 0 ? count : 1)));
+  XSQLDA* area = static_cast<XSQLDA*>(AllocateFirebirdMemory(XSQLDA_LENGTH(count > 0 ? count : 1)));
+  if (!area) return nullptr;
   area->version = SQLDA_VERSION1;
   area->sqln = static_cast<ISC_SHORT>(count);
   return area;
@@ -63,32 +68,49 @@ int CoerceType(XSQLVAR& var) {
 }
 
 ISC_SCHAR* ZeroedBuffer(int length) {
-  return static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+  return static_cast<ISC_SCHAR*>(AllocateFirebirdMemory(static_cast<size_t>(length > 0 ? length : 1)));
 }
 
-void FurnishColumn(XSQLVAR& var) {
+ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemory(sizeof(ISC_SHORT))); }
+
+// The buffers below are freed with the area, also after a failure half-way.
+// false when there is no memory for them.
+bool FurnishColumn(XSQLVAR& var) {
   var.sqldata = ZeroedBuffer(CoerceType(var));
-  if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+  if (!var.sqldata) return false;
+  if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
+  return true;
 }
 
 // Text parameters get their buffer from BindString; the others a zeroed one.
-void FurnishParam(XSQLVAR& var) {
+bool FurnishParam(XSQLVAR& var) {
   int length = CoerceType(var);
-  if (BaseType(var) != SQL_TEXT) var.sqldata = ZeroedBuffer(length);
-  if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+  if (BaseType(var) != SQL_TEXT && !(var.sqldata = ZeroedBuffer(length))) return false;
+  if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
+  return true;
 }
 
 // Gives a parameter a fresh buffer of a numeric type of our own, scale 0, so
 // that the server converts the value to the parameter's declared type; the
-// nullable bit and its indicator stay.
-void ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
+// nullable bit and its indicator stay. Without memory the parameter stays as
+// it was and the result is false.
+bool ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
+  ISC_SCHAR* buffer = ZeroedBuffer(length);
+  if (!buffer) return false;
   if (var.sqlind) *var.sqlind = 0;
   std::free(var.sqldata);
-  var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length)));
+  var.sqldata = buffer;
   var.sqltype = static_cast<ISC_SHORT>(type | (var.sqltype & 1));
   var.sqllen = static_cast<ISC_SHORT>(length);
   var.sqlscale = 0;
   var.sqlsubtype = 0;
+  return true;
+}
+
+// The bind operations' message when a parameter gets no buffer.
+BOOL NoMemoryForParam(int position, CString& error) {
+  error.Format("Not enough memory for parameter %d of the query", position);
+  return FALSE;
 }
 
 CString NameOf(const ISC_SCHAR* name, ISC_SHORT length) {
@@ -141,6 +163,10 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
   }
 
   m_pResultArea = NewArea(1);
+  if (!m_pResultArea) {
+    error = kNoMemoryForColumns;
+    return FALSE;
+  }
   if (isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect,
                        Area(m_pResultArea))) {
     error = m_pDatabase->GetStatusText(status);
@@ -150,14 +176,27 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     const int count = Area(m_pResultArea)->sqld;
     std::free(m_pResultArea);
     m_pResultArea = NewArea(count);
+    if (!m_pResultArea) {
+      error = kNoMemoryForColumns;
+      return FALSE;
+    }
     if (isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea))) {
       error = m_pDatabase->GetStatusText(status);
       return FALSE;
     }
   }
-  for (int i = 0; i < Area(m_pResultArea)->sqld; ++i) FurnishColumn(Area(m_pResultArea)->sqlvar[i]);
+  for (int i = 0; i < Area(m_pResultArea)->sqld; ++i) {
+    if (!FurnishColumn(Area(m_pResultArea)->sqlvar[i])) {
+      error.Format("Not enough memory for result column %d of the query", i);
+      return FALSE;
+    }
+  }
 
   m_pParamArea = NewArea(1);
+  if (!m_pParamArea) {
+    error = kNoMemoryForParams;
+    return FALSE;
+  }
   if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
@@ -168,13 +207,19 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     m_pParamArea = nullptr;
     if (params > 1) {
       m_pParamArea = NewArea(params);
+      if (!m_pParamArea) {
+        error = kNoMemoryForParams;
+        return FALSE;
+      }
       if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
         error = m_pDatabase->GetStatusText(status);
         return FALSE;
       }
     }
   }
-  for (int i = 0; i < ParamCount(); ++i) FurnishParam(Area(m_pParamArea)->sqlvar[i]);
+  for (int i = 0; i < ParamCount(); ++i) {
+    if (!FurnishParam(Area(m_pParamArea)->sqlvar[i])) return NoMemoryForParam(i, error);
+  }
   return TRUE;
 }
 
@@ -311,7 +356,8 @@ BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
   // Any other type would be written past its buffer (a SMALLINT) or be
   // misread (a double): give it an INTEGER of its own.
-  if (BaseType(var) != SQL_LONG || !var.sqldata) ReplaceParamBuffer(var, SQL_LONG, 4);
+  if ((BaseType(var) != SQL_LONG || !var.sqldata) && !ReplaceParamBuffer(var, SQL_LONG, 4))
+    return NoMemoryForParam(position, error);
   const int32_t stored = value;
   std::memcpy(var.sqldata, &stored, sizeof stored);
   return TRUE;
@@ -323,7 +369,7 @@ BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) 
   // A value beyond 32 bits travels whole; the server converts it or refuses
   // it with an overflow when it runs the statement.
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  ReplaceParamBuffer(var, SQL_INT64, 8);
+  if (!ReplaceParamBuffer(var, SQL_INT64, 8)) return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
 }
@@ -331,7 +377,8 @@ BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) 
 BOOL CFireBirdRecordset::BindDouble(int position, double value, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  if (BaseType(var) != SQL_DOUBLE || !var.sqldata) ReplaceParamBuffer(var, SQL_DOUBLE, 8);
+  if ((BaseType(var) != SQL_DOUBLE || !var.sqldata) && !ReplaceParamBuffer(var, SQL_DOUBLE, 8))
+    return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
 }
@@ -349,17 +396,24 @@ BOOL CFireBirdRecordset::BindString(int position, const char* text, CString& err
     return FALSE;
   }
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  // Both buffers first: without memory the parameter keeps its old value.
+  ISC_SCHAR* buffer = ZeroedBuffer(size);
+  if (buffer && !var.sqlind) var.sqlind = NewIndicator();
+  if (!buffer || !var.sqlind) {
+    std::free(buffer);
+    delete[] utf8;
+    return NoMemoryForParam(position, error);
+  }
   const bool wasText = BaseType(var) == SQL_TEXT || BaseType(var) == SQL_VARYING;
-  std::free(var.sqldata);
-  var.sqldata = static_cast<ISC_SCHAR*>(std::malloc(static_cast<size_t>(size)));
-  std::memcpy(var.sqldata, utf8, static_cast<size_t>(size));
+  std::memcpy(buffer, utf8, static_cast<size_t>(size));
   delete[] utf8;
+  std::free(var.sqldata);
+  var.sqldata = buffer;
   var.sqllen = static_cast<ISC_SHORT>(length);
   var.sqltype = SQL_TEXT + 1;
   var.sqlscale = 0;
   // A number parameter's subtype is no character set: send plain bytes.
   if (!wasText) var.sqlsubtype = 0;
-  if (!var.sqlind) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
   *var.sqlind = text ? 0 : -1;
   return TRUE;
 }
