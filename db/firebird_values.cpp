@@ -1,5 +1,9 @@
 #include "db/firebird_values.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -41,6 +45,25 @@ T Read(const XSQLVAR& var) {
 bool IsFloatType(int type) { return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT; }
 
 long long LeadingInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+// Numbers are written and read in the C locale whatever the process's
+// LC_NUMERIC: a comma of the Russian locale would reach the workbook, and a
+// point in a text would end its number.
+
+// "%f" of the C locale: six decimals behind a point.
+CString SixDecimals(double value) {
+  char text[400];  // the longest double has 309 digits before the point
+  std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  if (written.ec != std::errc()) return CString();
+  return CString(text, static_cast<int>(written.ptr - text));
+}
+
+// strtod of the C locale: blanks, a sign, digits with a point, an exponent.
+double LeadingNumber(const char* text) {
+  // The C locale is built in: newlocale hands it out without allocating.
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
+}
 }  // namespace
 
 CString FirebirdValueText(const XSQLVAR* var) {
@@ -57,8 +80,7 @@ CString FirebirdValueText(const XSQLVAR* var) {
     case SQL_FLOAT:
     case SQL_FLOAT + 1:
     case SQL_D_FLOAT:
-      text.Format("%f", FloatValue(*var));
-      return text;
+      return SixDecimals(FloatValue(*var));
     case SQL_LONG:
       text.Format("%d", Read<int32_t>(*var));
       return text;
@@ -107,7 +129,7 @@ double FirebirdValueDouble(const XSQLVAR* var) {
   switch (var->sqltype) {
     case SQL_TEXT:
     case SQL_TEXT + 1:
-      return std::strtod(var->sqldata, nullptr);
+      return LeadingNumber(var->sqldata);
     case SQL_DOUBLE:
     case SQL_DOUBLE + 1:
     case SQL_FLOAT:

@@ -16,7 +16,8 @@
 // No scale is applied: a NUMERIC kept as an integer reads unscaled. A BLOB
 // column has no reading here: its content is read from the server
 // (firebird_blob.h). A null descriptor (no row, no such column, a NULL
-// value) reads as the null value of each.
+// value) reads as the null value of each. Numbers are written and read with
+// a point, whatever the process's locale.
 #pragma once
 
 #include <ibase.h>
