@@ -73,8 +73,8 @@ ISC_SCHAR* ZeroedBuffer(int length) {
 
 ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemory(sizeof(ISC_SHORT))); }
 
-// The buffers below are freed with the area, also after a failure half-way.
-// false when there is no memory for them.
+// The buffers below are freed with the area, also after a failure half-way;
+// the result is false when there is no memory for them.
 bool FurnishColumn(XSQLVAR& var) {
   var.sqldata = ZeroedBuffer(CoerceType(var));
   if (!var.sqldata) return false;
