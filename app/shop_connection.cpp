@@ -69,6 +69,13 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
 
 void CBrevanApp::CloseShopDatabase() {
   if (!m_pDatabase) return;
+  // A transaction is still open when its commit was refused (a recordset's
+  // Close drops that failure), and the server connection will not detach
+  // while one is: it is rolled back, so that the connection really closes.
+  if (m_pDatabase->IsInTransaction()) {
+    CString ignored;
+    m_pDatabase->RollbackTransaction(ignored);
+  }
   m_pDatabase->Disconnect();
   delete m_pDatabase;
   m_pDatabase = nullptr;

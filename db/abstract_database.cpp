@@ -7,6 +7,16 @@ BOOL CAbstractDatabase::EndTransaction(BOOL commit, CString& error) {
   return commit ? CommitTransaction(error) : RollbackTransaction(error);
 }
 
+BOOL CAbstractDatabase::AppendFirstColumn(const char* sql, CStringArray& list, CString& error) {
+  CAbstractRecordset* recordset = nullptr;
+  if (!OpenRecordset(sql, error, &recordset)) return FALSE;
+  while (recordset->Fetch()) list.Add(recordset->GetString(0));
+  BOOL ok = !recordset->GetFetchError(error);
+  recordset->Close();
+  delete recordset;
+  return ok;
+}
+
 BOOL CAbstractDatabase::ExportQueryToFile(const char* sql, CString& error, const char* fileName,
                                           const char* separator) {
   CAbstractRecordset* recordset = nullptr;

@@ -63,4 +63,10 @@ class CAbstractDatabase {
   // rows leaves no file at all. A failed write, or rows that end on a read
   // error (FALSE with the library's message), leave no file either.
   virtual BOOL ExportQueryToFile(const char* sql, CString& error, const char* fileName, const char* separator);
+
+ protected:
+  // GetTableNames of both kinds: appends the text of the first column of
+  // every row of `sql` to `list`. A failure to compile or run the query, or
+  // rows that end on a read error, give FALSE with the library's message.
+  BOOL AppendFirstColumn(const char* sql, CStringArray& list, CString& error);
 };

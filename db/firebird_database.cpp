@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "db/firebird_memory.h"
 #include "db/firebird_recordset.h"
 #include "support/split_text.h"
 #include "support/utf8.h"
@@ -81,6 +82,13 @@ BOOL CFireBirdDatabase::BuildParameterBuffer(const char* user, const char* passw
 }
 
 BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const char* password, CString& error) {
+  // The attachment, its transaction and its statements stay as they are:
+  // the client refuses to attach into a handle in use, and clearing it would
+  // leave the attachment on the server with no one to detach it.
+  if (m_hAttachment != 0) {
+    error = "Already connected to the database: disconnect before connecting again";
+    return FALSE;
+  }
   char* name = AnsiToUtf8(database ? database : "");
   char* userUtf8 = AnsiToUtf8(user ? user : "");
   char* passwordUtf8 = AnsiToUtf8(password ? password : "");
@@ -132,9 +140,12 @@ BOOL CFireBirdDatabase::BeginTransaction(CString& error) {
   return StartTransaction(nullptr, 0, error);
 }
 
-BOOL CFireBirdDatabase::CommitTransaction(CString& error) {
+BOOL CFireBirdDatabase::EndOpenTransaction(TransactionEnd end, CString& error) {
   ISC_STATUS_ARRAY status;
-  if (isc_commit_transaction(status, &m_hTransaction)) {
+  ISC_STATUS result = end == TransactionEnd::Commit ? isc_commit_transaction(status, &m_hTransaction)
+                                                    : isc_rollback_transaction(status, &m_hTransaction);
+  // A refused end keeps the handle: the transaction is still open.
+  if (result) {
     error = GetStatusText(status);
     return FALSE;
   }
@@ -142,14 +153,10 @@ BOOL CFireBirdDatabase::CommitTransaction(CString& error) {
   return TRUE;
 }
 
+BOOL CFireBirdDatabase::CommitTransaction(CString& error) { return EndOpenTransaction(TransactionEnd::Commit, error); }
+
 BOOL CFireBirdDatabase::RollbackTransaction(CString& error) {
-  ISC_STATUS_ARRAY status;
-  if (isc_rollback_transaction(status, &m_hTransaction)) {
-    error = GetStatusText(status);
-    return FALSE;
-  }
-  m_hTransaction = 0;
-  return TRUE;
+  return EndOpenTransaction(TransactionEnd::Rollback, error);
 }
 
 BOOL CFireBirdDatabase::BeginWriteTransaction(const char* sql, CString& error) {
@@ -185,14 +192,9 @@ BOOL CFireBirdDatabase::ExecuteSQL(const char* sql, CString& error) {
       return FALSE;
     }
   }
-  if (owned) {
-    ISC_STATUS_ARRAY status;
-    if (isc_commit_transaction(status, &m_hTransaction)) {
-      error = GetStatusText(status);
-      RollbackQuietly();
-      return FALSE;
-    }
-    m_hTransaction = 0;
+  if (owned && !EndOpenTransaction(TransactionEnd::Commit, error)) {
+    RollbackQuietly();
+    return FALSE;
   }
   return TRUE;
 }
@@ -257,7 +259,13 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
     return FALSE;
   }
 
-  XSQLDA* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(1)));
+  XSQLDA* area = static_cast<XSQLDA*>(AllocateFirebirdMemory(XSQLDA_LENGTH(1)));
+  if (!area) {
+    error = "Not enough memory to describe the query's parameters";
+    rollbackOwned();
+    releaseStatement();
+    return FALSE;
+  }
   area->version = SQLDA_VERSION1;
   area->sqln = 1;
   if (isc_dsql_prepare(status, &m_hTransaction, &statement, 0, sql, kDialect, area) ||
@@ -288,15 +296,11 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
     rollbackOwned();
     return FALSE;
   }
-  if (owned) {
-    if (isc_commit_transaction(status, &m_hTransaction)) {
-      error = GetStatusText(status);
-      std::free(area);
-      releaseStatement();
-      RollbackQuietly();
-      return FALSE;
-    }
-    m_hTransaction = 0;
+  if (owned && !EndOpenTransaction(TransactionEnd::Commit, error)) {
+    std::free(area);
+    releaseStatement();
+    RollbackQuietly();
+    return FALSE;
   }
   std::free(area);
   releaseStatement();
@@ -409,16 +413,9 @@ BOOL CFireBirdDatabase::ExecuteWithCallback(const char* sql, CString& error, Row
 }
 
 BOOL CFireBirdDatabase::GetTableNames(CStringArray& names, CString& error) {
-  CAbstractRecordset* recordset = nullptr;
-  if (!OpenRecordset("select RDB$RELATION_NAME from RDB$RELATIONS where (RDB$SYSTEM_FLAG = 0) AND "
-                     "(RDB$RELATION_TYPE = 0)",
-                     error, &recordset))
-    return FALSE;
-  while (recordset->Fetch()) names.Add(recordset->GetString(0));
-  BOOL ok = !recordset->GetFetchError(error);
-  recordset->Close();
-  delete recordset;
-  return ok;
+  return AppendFirstColumn(
+      "select RDB$RELATION_NAME from RDB$RELATIONS where (RDB$SYSTEM_FLAG = 0) AND (RDB$RELATION_TYPE = 0)", names,
+      error);
 }
 
 BOOL CFireBirdDatabase::GetTableFields(const char* table, CFieldInfoArray& fields, CString& error) {

@@ -58,7 +58,8 @@ class CFireBirdDatabase : public CAbstractDatabase {
   BOOL Disconnect() override;
   BOOL IsConnected() override;
   // `database` is "server:path" or "server/port:path"; the three texts go
-  // to the client in UTF-8. Messages never hold the password.
+  // to the client in UTF-8. Messages never hold the password. Refused while
+  // attached: Disconnect first.
   BOOL Connect(const char* database, const char* user, const char* password, CString& error) override;
   BOOL BeginTransaction(CString& error) override;
   BOOL CommitTransaction(CString& error) override;
@@ -94,6 +95,10 @@ class CFireBirdDatabase : public CAbstractDatabase {
   BOOL StartTransaction(const char* options, int length, CString& error);
   // Rolls back and clears the handle, dropping any message.
   void RollbackQuietly();
+  enum class TransactionEnd { Commit, Rollback };
+  // Commits or rolls back the shared transaction; the handle is cleared
+  // only when the server ends it.
+  BOOL EndOpenTransaction(TransactionEnd end, CString& error);
 
   unsigned int m_hAttachment = 0;
   unsigned int m_hTransaction = 0;

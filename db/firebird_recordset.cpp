@@ -3,27 +3,31 @@
 #include <ibase.h>
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "db/firebird_blob.h"
 #include "db/firebird_database.h"
+#include "db/firebird_memory.h"
+#include "db/firebird_values.h"
 #include "platform/win32/codepage.h"
 #include "support/utf8.h"
 
 namespace {
 const int kDialect = 1;
-const int kBlobPiece = 1024;
+const char kNoMemoryForColumns[] = "Not enough memory to describe the query's result columns";
+const char kNoMemoryForParams[] = "Not enough memory to describe the query's parameters";
 
 XSQLDA* Area(void* area) { return static_cast<XSQLDA*>(area); }
 
-int BaseType(const XSQLVAR& var) { return var.sqltype & ~1; }
 bool IsNullable(const XSQLVAR& var) { return (var.sqltype & 1) != 0; }
 
-// An area for exactly `count` variables, every pointer in it null.
+// An area for exactly `count` variables, every pointer in it null; null
+// when there is no memory for it.
 XSQLDA* NewArea(int count) {
-  XSQLDA* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(count > 0 ? count : 1)));
+  XSQLDA* area = static_cast<XSQLDA*>(AllocateFirebirdMemory(XSQLDA_LENGTH(count > 0 ? count : 1)));
+  if (!area) return nullptr;
   area->version = SQLDA_VERSION1;
   area->sqln = static_cast<ISC_SHORT>(count);
   return area;
@@ -64,32 +68,49 @@ int CoerceType(XSQLVAR& var) {
 }
 
 ISC_SCHAR* ZeroedBuffer(int length) {
-  return static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length > 0 ? length : 1)));
+  return static_cast<ISC_SCHAR*>(AllocateFirebirdMemory(static_cast<size_t>(length > 0 ? length : 1)));
 }
 
-void FurnishColumn(XSQLVAR& var) {
+ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemory(sizeof(ISC_SHORT))); }
+
+// The buffers below are freed with the area, also after a failure half-way;
+// the result is false when there is no memory for them.
+bool FurnishColumn(XSQLVAR& var) {
   var.sqldata = ZeroedBuffer(CoerceType(var));
-  if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+  if (!var.sqldata) return false;
+  if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
+  return true;
 }
 
 // Text parameters get their buffer from BindString; the others a zeroed one.
-void FurnishParam(XSQLVAR& var) {
+bool FurnishParam(XSQLVAR& var) {
   int length = CoerceType(var);
-  if (BaseType(var) != SQL_TEXT) var.sqldata = ZeroedBuffer(length);
-  if (IsNullable(var)) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
+  if (BaseType(var) != SQL_TEXT && !(var.sqldata = ZeroedBuffer(length))) return false;
+  if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
+  return true;
 }
 
 // Gives a parameter a fresh buffer of a numeric type of our own, scale 0, so
 // that the server converts the value to the parameter's declared type; the
-// nullable bit and its indicator stay.
-void ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
+// nullable bit and its indicator stay. Without memory the parameter stays as
+// it was and the result is false.
+bool ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
+  ISC_SCHAR* buffer = ZeroedBuffer(length);
+  if (!buffer) return false;
   if (var.sqlind) *var.sqlind = 0;
   std::free(var.sqldata);
-  var.sqldata = static_cast<ISC_SCHAR*>(std::calloc(1, static_cast<size_t>(length)));
+  var.sqldata = buffer;
   var.sqltype = static_cast<ISC_SHORT>(type | (var.sqltype & 1));
   var.sqllen = static_cast<ISC_SHORT>(length);
   var.sqlscale = 0;
   var.sqlsubtype = 0;
+  return true;
+}
+
+// The bind operations' message when a parameter gets no buffer.
+BOOL NoMemoryForParam(int position, CString& error) {
+  error.Format("Not enough memory for parameter %d of the query", position);
+  return FALSE;
 }
 
 CString NameOf(const ISC_SCHAR* name, ISC_SHORT length) {
@@ -120,39 +141,6 @@ std::u16string FoldedWide(const char* text) {
 // Comparison ignoring case letter by letter, also for multi-byte letters.
 bool SameNameIgnoringCase(const char* a, const char* b) { return FoldedWide(a) == FoldedWide(b); }
 
-int TruncateToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0) return INT_MAX;
-  if (value <= -2147483648.0) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int64_t TruncateToInt64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9223372036854775807.0) return INT64_MAX;
-  if (value <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(value);
-}
-
-double FloatValue(const XSQLVAR& var) {
-  if (var.sqllen == sizeof(double)) {
-    double value;
-    std::memcpy(&value, var.sqldata, sizeof value);
-    return value;
-  }
-  float value;
-  std::memcpy(&value, var.sqldata, sizeof value);
-  return value;
-}
-
-template <typename T>
-T Read(const XSQLVAR& var) {
-  T value;
-  std::memcpy(&value, var.sqldata, sizeof value);
-  return value;
-}
-
-bool IsFloatType(int type) { return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT; }
 }  // namespace
 
 CFireBirdRecordset::CFireBirdRecordset(CFireBirdDatabase* database) : m_pDatabase(database) {}
@@ -175,6 +163,10 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
   }
 
   m_pResultArea = NewArea(1);
+  if (!m_pResultArea) {
+    error = kNoMemoryForColumns;
+    return FALSE;
+  }
   if (isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect,
                        Area(m_pResultArea))) {
     error = m_pDatabase->GetStatusText(status);
@@ -184,14 +176,27 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     const int count = Area(m_pResultArea)->sqld;
     std::free(m_pResultArea);
     m_pResultArea = NewArea(count);
+    if (!m_pResultArea) {
+      error = kNoMemoryForColumns;
+      return FALSE;
+    }
     if (isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea))) {
       error = m_pDatabase->GetStatusText(status);
       return FALSE;
     }
   }
-  for (int i = 0; i < Area(m_pResultArea)->sqld; ++i) FurnishColumn(Area(m_pResultArea)->sqlvar[i]);
+  for (int i = 0; i < Area(m_pResultArea)->sqld; ++i) {
+    if (!FurnishColumn(Area(m_pResultArea)->sqlvar[i])) {
+      error.Format("Not enough memory for result column %d of the query", i);
+      return FALSE;
+    }
+  }
 
   m_pParamArea = NewArea(1);
+  if (!m_pParamArea) {
+    error = kNoMemoryForParams;
+    return FALSE;
+  }
   if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
@@ -202,13 +207,19 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     m_pParamArea = nullptr;
     if (params > 1) {
       m_pParamArea = NewArea(params);
+      if (!m_pParamArea) {
+        error = kNoMemoryForParams;
+        return FALSE;
+      }
       if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
         error = m_pDatabase->GetStatusText(status);
         return FALSE;
       }
     }
   }
-  for (int i = 0; i < ParamCount(); ++i) FurnishParam(Area(m_pParamArea)->sqlvar[i]);
+  for (int i = 0; i < ParamCount(); ++i) {
+    if (!FurnishParam(Area(m_pParamArea)->sqlvar[i])) return NoMemoryForParam(i, error);
+  }
   return TRUE;
 }
 
@@ -345,7 +356,8 @@ BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
   // Any other type would be written past its buffer (a SMALLINT) or be
   // misread (a double): give it an INTEGER of its own.
-  if (BaseType(var) != SQL_LONG || !var.sqldata) ReplaceParamBuffer(var, SQL_LONG, 4);
+  if ((BaseType(var) != SQL_LONG || !var.sqldata) && !ReplaceParamBuffer(var, SQL_LONG, 4))
+    return NoMemoryForParam(position, error);
   const int32_t stored = value;
   std::memcpy(var.sqldata, &stored, sizeof stored);
   return TRUE;
@@ -357,7 +369,7 @@ BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) 
   // A value beyond 32 bits travels whole; the server converts it or refuses
   // it with an overflow when it runs the statement.
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  ReplaceParamBuffer(var, SQL_INT64, 8);
+  if (!ReplaceParamBuffer(var, SQL_INT64, 8)) return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
 }
@@ -365,7 +377,8 @@ BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) 
 BOOL CFireBirdRecordset::BindDouble(int position, double value, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  if (BaseType(var) != SQL_DOUBLE || !var.sqldata) ReplaceParamBuffer(var, SQL_DOUBLE, 8);
+  if ((BaseType(var) != SQL_DOUBLE || !var.sqldata) && !ReplaceParamBuffer(var, SQL_DOUBLE, 8))
+    return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
 }
@@ -383,17 +396,24 @@ BOOL CFireBirdRecordset::BindString(int position, const char* text, CString& err
     return FALSE;
   }
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  // Both buffers first: without memory the parameter keeps its old value.
+  ISC_SCHAR* buffer = ZeroedBuffer(size);
+  if (buffer && !var.sqlind) var.sqlind = NewIndicator();
+  if (!buffer || !var.sqlind) {
+    std::free(buffer);
+    delete[] utf8;
+    return NoMemoryForParam(position, error);
+  }
   const bool wasText = BaseType(var) == SQL_TEXT || BaseType(var) == SQL_VARYING;
-  std::free(var.sqldata);
-  var.sqldata = static_cast<ISC_SCHAR*>(std::malloc(static_cast<size_t>(size)));
-  std::memcpy(var.sqldata, utf8, static_cast<size_t>(size));
+  std::memcpy(buffer, utf8, static_cast<size_t>(size));
   delete[] utf8;
+  std::free(var.sqldata);
+  var.sqldata = buffer;
   var.sqllen = static_cast<ISC_SHORT>(length);
   var.sqltype = SQL_TEXT + 1;
   var.sqlscale = 0;
   // A number parameter's subtype is no character set: send plain bytes.
   if (!wasText) var.sqlsubtype = 0;
-  if (!var.sqlind) var.sqlind = static_cast<ISC_SHORT*>(std::calloc(1, sizeof(ISC_SHORT)));
   *var.sqlind = text ? 0 : -1;
   return TRUE;
 }
@@ -428,8 +448,6 @@ const XSQLVAR* Value(void* descriptor, BOOL rowCurrent) {
   if (var->sqlind && *var->sqlind == -1) return nullptr;
   return var;
 }
-
-long long LeadingInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
 }  // namespace
 
 void* CFireBirdRecordset::ValueAt(int column) {
@@ -441,51 +459,12 @@ BOOL CFireBirdRecordset::ReadBlob(void* descriptor, char** data, int* size) {
   const XSQLVAR* var = Value(descriptor, m_bRowCurrent);
   // Only a BLOB column holds a BLOB id in its 8-byte buffer.
   if (!var || BaseType(*var) != SQL_BLOB || !data) return FALSE;
-
-  ISC_STATUS_ARRAY status;
-  isc_blob_handle blob = 0;
-  ISC_QUAD id = Read<ISC_QUAD>(*var);
-  if (isc_open_blob2(status, &m_pDatabase->m_hAttachment, &m_pDatabase->m_hTransaction, &blob, &id, 0, nullptr))
-    return FALSE;
-
-  char piece[kBlobPiece];
-  char* buffer = *data;
-  int total = 0;
-  bool failed = false;
-  for (;;) {
-    unsigned short length = 0;
-    ISC_STATUS result = isc_get_segment(status, &blob, &length, sizeof piece, piece);
-    if (result != 0 && result != isc_segment) {
-      failed = result != isc_segstr_eof;
-      break;
-    }
-    // An empty BLOB answers with a read of no bytes: nothing to append, and
-    // no buffer that the caller would not get back.
-    if (length == 0) continue;
-    char* grown = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(total) + length + 1));
-    if (!grown) {
-      failed = true;
-      break;
-    }
-    buffer = grown;
-    std::memcpy(buffer + total, piece, length);
-    total += length;
-    buffer[total] = '\0';
-  }
-  isc_close_blob(status, &blob);
-
-  if (failed) {
-    // Part of a BLOB is not its value. The caller's buffer (grown, perhaps
-    // moved) stays the caller's; one of our own is released.
-    if (*data) *data = buffer;
-    else std::free(buffer);
-    return FALSE;
-  }
-  if (total > 0) {
-    *data = buffer;
-    if (size) *size = total + 1;
-  }
-  return TRUE;
+  ISC_QUAD id;
+  std::memcpy(&id, var->sqldata, sizeof id);
+  int read = 0;
+  BOOL ok = ReadFirebirdBlob(&m_pDatabase->m_hAttachment, &m_pDatabase->m_hTransaction, id, data, &read);
+  if (size) *size = read;
+  return ok;
 }
 
 BOOL CFireBirdRecordset::GetBlob(int column, char** data, int* size) { return ReadBlob(ColumnAt(column), data, size); }
@@ -500,100 +479,17 @@ BOOL CFireBirdRecordset::IsNull(int column) {
   return var->sqltype == SQL_NULL;
 }
 
-namespace {
-// The readings of one value by its stored type code.
-CString TextOf(const XSQLVAR* var, CFireBirdRecordset* recordset, int column) {
-  if (!var) return CString();
-  CString text;
-  switch (var->sqltype) {
-    case SQL_TEXT:
-    case SQL_TEXT + 1:
-      text = CString(var->sqldata);
-      text.TrimRight();
-      return text;
-    case SQL_DOUBLE:
-    case SQL_DOUBLE + 1:
-    case SQL_FLOAT:
-    case SQL_FLOAT + 1:
-    case SQL_D_FLOAT:
-      text.Format("%f", FloatValue(*var));
-      return text;
-    case SQL_LONG:
-      text.Format("%d", Read<int32_t>(*var));
-      return text;
-    case SQL_SHORT:
-    case SQL_SHORT + 1:
-      text.Format("%d", Read<int16_t>(*var));
-      return text;
-    case SQL_BLOB:
-    case SQL_BLOB + 1: {
-      char* data = nullptr;
-      int size = 0;
-      if (recordset->GetBlob(column, &data, &size) && data) text = CString(data);
-      std::free(data);
-      return text;
-    }
-    default:  // INT64, dates and times, arrays, NULL
-      return text;
-  }
-}
-
-int64_t Int64Of(const XSQLVAR* var) {
-  if (!var) return 0;
-  switch (var->sqltype) {
-    case SQL_TEXT:
-    case SQL_TEXT + 1:
-      return LeadingInteger(var->sqldata);
-    case SQL_DOUBLE:
-    case SQL_DOUBLE + 1:
-    case SQL_FLOAT:
-    case SQL_FLOAT + 1:
-    case SQL_D_FLOAT:
-      return TruncateToInt64(FloatValue(*var));
-    case SQL_LONG:
-      return Read<int32_t>(*var);
-    case SQL_SHORT:
-    case SQL_SHORT + 1:
-      return Read<int16_t>(*var);
-    case SQL_INT64:
-    case SQL_INT64 + 1:
-      return Read<int64_t>(*var);
-    default:
-      return 0;
-  }
-}
-
-int IntOf(const XSQLVAR* var) {
-  if (var && IsFloatType(BaseType(*var))) return TruncateToInt(FloatValue(*var));
-  // Text and INT64 give their low 32 bits, as a C conversion does.
-  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(Int64Of(var))));
-}
-
-double DoubleOf(const XSQLVAR* var) {
-  if (!var) return 0.0;
-  switch (var->sqltype) {
-    case SQL_TEXT:
-    case SQL_TEXT + 1:
-      return std::strtod(var->sqldata, nullptr);
-    case SQL_DOUBLE:
-    case SQL_DOUBLE + 1:
-    case SQL_FLOAT:
-    case SQL_FLOAT + 1:
-    case SQL_D_FLOAT:
-      return FloatValue(*var);
-    case SQL_LONG:
-      return Read<int32_t>(*var);
-    case SQL_SHORT:
-    case SQL_SHORT + 1:
-      return Read<int16_t>(*var);
-    default:  // INT64 reads as 0.0, dates and times too
-      return 0.0;
-  }
-}
-}  // namespace
-
 CString CFireBirdRecordset::GetString(int column) {
-  return TextOf(static_cast<XSQLVAR*>(ValueAt(column)), this, column);
+  const XSQLVAR* var = static_cast<const XSQLVAR*>(ValueAt(column));
+  if (!var || BaseType(*var) != SQL_BLOB) return FirebirdValueText(var);
+  // A BLOB reads as its content up to its first zero byte; one that cannot
+  // be read, or is empty, as empty text.
+  CString text;
+  char* data = nullptr;
+  int size = 0;
+  if (GetBlob(column, &data, &size) && data) text = CString(data);
+  std::free(data);
+  return text;
 }
 
 CString CFireBirdRecordset::GetString(const char* columnName) {
@@ -602,22 +498,22 @@ CString CFireBirdRecordset::GetString(const char* columnName) {
   return GetString(static_cast<int>(var - Area(m_pResultArea)->sqlvar));
 }
 
-int CFireBirdRecordset::GetInt(int column) { return IntOf(static_cast<XSQLVAR*>(ValueAt(column))); }
+int CFireBirdRecordset::GetInt(int column) { return FirebirdValueInt(static_cast<XSQLVAR*>(ValueAt(column))); }
 
 int CFireBirdRecordset::GetInt(const char* columnName) {
-  return IntOf(Value(ColumnNamed(columnName), m_bRowCurrent));
+  return FirebirdValueInt(Value(ColumnNamed(columnName), m_bRowCurrent));
 }
 
-int64_t CFireBirdRecordset::GetInt64(int column) { return Int64Of(static_cast<XSQLVAR*>(ValueAt(column))); }
+int64_t CFireBirdRecordset::GetInt64(int column) { return FirebirdValueInt64(static_cast<XSQLVAR*>(ValueAt(column))); }
 
 int64_t CFireBirdRecordset::GetInt64(const char* columnName) {
-  return Int64Of(Value(ColumnNamed(columnName), m_bRowCurrent));
+  return FirebirdValueInt64(Value(ColumnNamed(columnName), m_bRowCurrent));
 }
 
-double CFireBirdRecordset::GetDouble(int column) { return DoubleOf(static_cast<XSQLVAR*>(ValueAt(column))); }
+double CFireBirdRecordset::GetDouble(int column) { return FirebirdValueDouble(static_cast<XSQLVAR*>(ValueAt(column))); }
 
 double CFireBirdRecordset::GetDouble(const char* columnName) {
-  return DoubleOf(Value(ColumnNamed(columnName), m_bRowCurrent));
+  return FirebirdValueDouble(Value(ColumnNamed(columnName), m_bRowCurrent));
 }
 
 short CFireBirdRecordset::GetColumnSqlType(int column) {

@@ -10,6 +10,7 @@
 
 namespace {
 const char kNotConnected[] = "Not connected to the database";
+const char kAlreadyConnected[] = "Already connected to the database: disconnect before connecting again";
 const char kNoTransaction[] = "No transaction started";
 const char kRecordsetClosed[] = "The recordset is closed";
 const char kCallbackAbort[] = "callback requested query abort";
@@ -43,6 +44,13 @@ BOOL CSQLiteDatabase::IsNetworkDatabase() { return FALSE; }
 
 BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const char* /*password*/,
                               CString& error) {
+  // The open connection, its transaction and its statements stay as they
+  // are: closing them here could fail half-way, and opening over them would
+  // lose the handle.
+  if (m_pDatabase) {
+    error = kAlreadyConnected;
+    return FALSE;
+  }
   if (!FileExists(database)) {
     error.Format("Database file \"%s\" does not exist", database ? database : "");
     return FALSE;
@@ -265,13 +273,7 @@ BOOL CSQLiteDatabase::ExecuteWithBlob(const char* sql, const void* data, int siz
 }
 
 BOOL CSQLiteDatabase::GetTableNames(CStringArray& names, CString& error) {
-  CAbstractRecordset* recordset = nullptr;
-  if (!OpenRecordset("SELECT name FROM sqlite_master WHERE type='table'", error, &recordset)) return FALSE;
-  while (recordset->Fetch()) names.Add(recordset->GetString(0));
-  BOOL ok = !recordset->GetFetchError(error);
-  recordset->Close();
-  delete recordset;
-  return ok;
+  return AppendFirstColumn("SELECT name FROM sqlite_master WHERE type='table'", names, error);
 }
 
 BOOL CSQLiteDatabase::GetTableFields(const char* table, CFieldInfoArray& fields, CString& error) {

@@ -8,7 +8,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class CSQLiteRecordset;
 
 class CSQLiteDatabase : public CAbstractDatabase {
  public:
@@ -41,6 +40,7 @@ class CSQLiteDatabase : public CAbstractDatabase {
   BOOL IsConnected() override;
   // Opens the file at `database`; user and password are ignored. A path
   // that does not exist is refused before the library could create it.
+  // Refused while connected: Disconnect first.
   BOOL Connect(const char* database, const char* user, const char* password, CString& error) override;
   BOOL BeginTransaction(CString& error) override;
   BOOL CommitTransaction(CString& error) override;

@@ -51,6 +51,45 @@ TEST_F(ShopNetworkTest, ConnectsThroughTheSettingsAndReadsTheShop) {
   EXPECT_EQ(app.m_pDatabase, nullptr);
 }
 
+// A commit that the server refused left the transaction open: Disconnect
+// refused, its answer was dropped, and the attachment stayed on the server.
+TEST_F(ShopNetworkTest, CloseReleasesAConnectionWhoseCommitWasRefused) {
+  std::string why;
+  ASSERT_TRUE(RunStatement(Address(), "SYSDBA", m_server.password,
+                           "create exception commit_refused 'the commit is refused'", &why))
+      << why;
+  ASSERT_TRUE(RunStatement(Address(), "SYSDBA", m_server.password,
+                           "create trigger refuse_commit on transaction commit as begin "
+                           "if (rdb$get_context('USER_TRANSACTION', 'REFUSE_COMMIT') = '1') then "
+                           "exception commit_refused; end",
+                           &why))
+      << why;
+  const char attachments[] = "select count(*) from mon$attachments where mon$system_flag = 0";
+  const int before = Scalar(attachments);
+  WriteSettings(m_server.password);
+  CString error;
+  ASSERT_TRUE(app.OpenShopDatabase(error)) << error.GetString();
+  ASSERT_EQ(Scalar(attachments), before + 1);
+
+  // A recordset starts the transaction, a write joins it, and the commit
+  // when the recordset closes is refused.
+  CAbstractRecordset* rs = nullptr;
+  ASSERT_TRUE(app.m_pDatabase->OpenRecordset(
+      "select rdb$set_context('USER_TRANSACTION', 'REFUSE_COMMIT', '1') from rdb$database", error, &rs))
+      << error.GetString();
+  ASSERT_TRUE(rs->Fetch());
+  ASSERT_TRUE(app.m_pDatabase->ExecuteSQL("insert into goods values (2, 'Кофе')", error)) << error.GetString();
+  rs->Close();
+  delete rs;
+  ASSERT_TRUE(app.m_pDatabase->IsInTransaction()) << "the commit was not refused";
+
+  app.CloseShopDatabase();
+  EXPECT_EQ(app.m_pDatabase, nullptr);
+  EXPECT_EQ(Scalar(attachments), before) << "the attachment stayed on the server";
+  // Rolled back, not committed.
+  EXPECT_EQ(Scalar("select count(*) from goods"), 1);
+}
+
 TEST_F(ShopNetworkTest, WrongPasswordFailsWithTheServersMessage) {
   WriteSettings("not" + m_server.password);
   CString error;

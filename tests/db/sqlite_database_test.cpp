@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <limits.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "db/sqlite_database.h"
@@ -17,6 +21,34 @@ const char kGoods[] =
     "INSERT INTO goods VALUES (1, 'Молоко', 89.5);"
     "INSERT INTO goods VALUES (2, 'Хлеб', 55);"
     "INSERT INTO goods VALUES (3, 'Сыр', 690.25);";
+
+const char kAlreadyConnected[] = "Already connected to the database: disconnect before connecting again";
+
+// A database file of one table, made with the library directly.
+void MakeDatabase(const std::string& path, const char* table) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  std::string sql = std::string("CREATE TABLE ") + table + " (id INTEGER)";
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+}
+
+// How many of this process's open file descriptors lead to the file.
+int DescriptorsOpenOn(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) return -1;
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return -1;
+  while (dirent* entry = readdir(fds)) {
+    char target[PATH_MAX];
+    std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length > 0 && std::string(target, static_cast<size_t>(length)) == resolved) ++count;
+  }
+  closedir(fds);
+  return count;
+}
 }  // namespace
 
 TEST(SQLiteConnect, MissingPathFailsWithThePathAndCreatesNothing) {
@@ -77,6 +109,33 @@ TEST(SQLiteConnect, ARelativePathThatLooksLikeAUriOpensThatFile) {
   EXPECT_TRUE(connected) << error.GetString();
   EXPECT_TRUE(read) << error.GetString();
   EXPECT_FALSE(folder.Exists("kesto.db"));
+}
+
+// A second Connect opened the other file and lost the first handle, which
+// stayed open until the process ended.
+TEST(SQLiteConnect, ASecondConnectIsRefusedAndTheFirstConnectionStays) {
+  TempFolder folder;
+  const std::string first = folder.Path("first.db"), second = folder.Path("second.db");
+  MakeDatabase(first, "first_table");
+  MakeDatabase(second, "second_table");
+  CSQLiteDatabase db;
+  CString error;
+  ASSERT_TRUE(db.Connect(first.c_str(), "", "", error)) << error.GetString();
+  ASSERT_EQ(DescriptorsOpenOn(first), 1) << "the library keeps the file open while connected";
+
+  EXPECT_FALSE(db.Connect(second.c_str(), "", "", error));
+  EXPECT_EQ(error, kAlreadyConnected);
+  EXPECT_TRUE(db.IsConnected());
+  EXPECT_EQ(DescriptorsOpenOn(second), 0);
+  EXPECT_TRUE(db.ExecuteSQL("SELECT id FROM first_table", error)) << error.GetString();
+
+  EXPECT_TRUE(db.Disconnect());
+  EXPECT_EQ(DescriptorsOpenOn(first), 0);
+  // Disconnected, it connects to another file.
+  ASSERT_TRUE(db.Connect(second.c_str(), "", "", error)) << error.GetString();
+  EXPECT_TRUE(db.ExecuteSQL("SELECT id FROM second_table", error)) << error.GetString();
+  EXPECT_TRUE(db.Disconnect());
+  EXPECT_EQ(DescriptorsOpenOn(first) + DescriptorsOpenOn(second), 0);
 }
 
 // File names here are the bytes the file system holds. A shop folder named in

@@ -101,6 +101,24 @@ TEST_F(FirebirdTest, FailedConnectsGiveTheClientsTextWithoutThePassword) {
   }
 }
 
+// A second Connect attached again and lost the first attachment, which
+// stayed on the server until the process ended.
+TEST_F(FirebirdTest, ASecondConnectIsRefusedAndTheFirstAttachmentStays) {
+  const char attachments[] = "select count(*) from mon$attachments where mon$system_flag = 0";
+  const int before = Scalar(attachments);
+  ASSERT_GE(before, 1);
+  CString error;
+  EXPECT_FALSE(m_db.Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), error));
+  EXPECT_EQ(error, "Already connected to the database: disconnect before connecting again");
+  EXPECT_TRUE(m_db.IsConnected());
+  EXPECT_EQ(Scalar(attachments), before);
+
+  // Once disconnected nothing of it stays on the server, and it connects again.
+  EXPECT_TRUE(m_db.Disconnect());
+  ASSERT_TRUE(m_db.Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), error)) << error.GetString();
+  EXPECT_EQ(Scalar(attachments), before);
+}
+
 // Needs the UTF-8 LC_CTYPE that utf8_ctype.cpp sets for the whole binary.
 TEST_F(FirebirdTest, TheDatabaseNameReachesTheClientInUtf8) {
   const std::string stem = m_server.folder + "/databases/магазин-" + std::to_string(getpid());

@@ -11,6 +11,12 @@
 bool CreateDialect1Database(const std::string& address, const std::string& user, const std::string& password,
                             std::string* error);
 
+// Runs one statement in a transaction of its own and commits it: for a
+// trigger or procedure, whose body the classes under test would split at its
+// semicolons.
+bool RunStatement(const std::string& address, const std::string& user, const std::string& password,
+                  const std::string& sql, std::string* error);
+
 // Drops the database at `address`; false when it cannot be attached.
 bool DropDatabase(const std::string& address, const std::string& user, const std::string& password);
 

@@ -1,0 +1,54 @@
+#include "db/firebird_blob.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const int kBlobPiece = 1024;
+}  // namespace
+
+BOOL ReadFirebirdBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC_QUAD id, char** data, int* size) {
+  *size = 0;
+  ISC_STATUS_ARRAY status;
+  isc_blob_handle blob = 0;
+  if (isc_open_blob2(status, attachment, transaction, &blob, &id, 0, nullptr)) return FALSE;
+
+  char piece[kBlobPiece];
+  char* buffer = *data;
+  int total = 0;
+  bool failed = false;
+  for (;;) {
+    unsigned short length = 0;
+    ISC_STATUS result = isc_get_segment(status, &blob, &length, sizeof piece, piece);
+    if (result != 0 && result != isc_segment) {
+      failed = result != isc_segstr_eof;
+      break;
+    }
+    // An empty BLOB answers with a read of no bytes: nothing to append, and
+    // no buffer that the caller would not get back.
+    if (length == 0) continue;
+    char* grown = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(total) + length + 1));
+    if (!grown) {
+      failed = true;
+      break;
+    }
+    buffer = grown;
+    std::memcpy(buffer + total, piece, length);
+    total += length;
+    buffer[total] = '\0';
+  }
+  isc_close_blob(status, &blob);
+
+  if (failed) {
+    // Part of a BLOB is not its value. The caller's buffer (grown, perhaps
+    // moved) stays the caller's; one of our own is released.
+    if (*data) *data = buffer;
+    else std::free(buffer);
+    return FALSE;
+  }
+  if (total > 0) {
+    *data = buffer;
+    *size = total + 1;
+  }
+  return TRUE;
+}
