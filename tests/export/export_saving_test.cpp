@@ -308,4 +308,21 @@ TEST_F(ExportSavingTest, AnOldFileThatCannotBeMovedAsideStays) {
   EXPECT_EQ(folder.Read("archive/report.xlsx"), kOldBytes);
 }
 
+// A name as long as a file name may be (255 bytes) is replaced like any
+// other.
+TEST_F(ExportSavingTest, AnOldFileWithTheLongestNameIsReplaced) {
+  MakeMarchShop();
+  std::string name;
+  while (name.size() < 250) name += "Отчёт ";
+  name = name.substr(0, 250) + ".xlsx";
+  ASSERT_EQ(name.size(), 255u);
+  folder.Write(name, kOldBytes);
+  ASSERT_EQ(folder.Read(name), kOldBytes);
+  ExportResult result = ExportPurchases(name);
+
+  ASSERT_EQ(result.outcome, ExportOutcome::Saved) << (desktop.messages.empty() ? "" : desktop.messages[0].text);
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", name}));
+  EXPECT_EQ(DataRows(name, 2).size(), 2u);
+}
+
 }  // namespace
