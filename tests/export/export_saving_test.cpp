@@ -223,6 +223,26 @@ TEST_F(ExportSavingTest, AnOldFileIsReplacedWithNothingLeftBeside) {
   EXPECT_EQ(desktop.openedDocuments, std::vector<std::string>{folder.Path("report.xlsx")});
 }
 
+// The command line's default answer is a bare name in the current folder.
+TEST_F(ExportSavingTest, AnOldFileAtARelativePathIsReplaced) {
+  MakeMarchShop();
+  folder.Write("report.xlsx", kOldBytes);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(folder.path().c_str()), 0);
+  SetPickerTime(GetDlgItem(dialog->m_hWnd, IDC_DATE_FROM), Local(2024, 3, 1));
+  SetPickerTime(GetDlgItem(dialog->m_hWnd, IDC_DATE_TO), Local(2024, 3, 31));
+  desktop.saveAnswers.push_back(std::string("report.xlsx"));
+  DeliverButtonClick(GetDlgItem(dialog->m_hWnd, IDC_EXPORT_PURCHASE_PAYMENTS));
+  ASSERT_EQ(chdir(here), 0);
+
+  ASSERT_EQ(dialog->GetLastExport().outcome, ExportOutcome::Saved)
+      << (desktop.messages.empty() ? "" : desktop.messages[0].text);
+  EXPECT_EQ(desktop.openedDocuments, std::vector<std::string>{"report.xlsx"});
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "report.xlsx"}));
+  EXPECT_EQ(DataRows("report.xlsx", 2).size(), 2u);
+}
+
 // The old file was moved aside for the save; the save fails and it is put
 // back as it was. The server refuses SaveAs (a real file system that takes
 // the rename aside but not the new file is out of a test's reach).
