@@ -1,6 +1,6 @@
 // The messages of an export run and what the run has let go of when it
 // shows them. Each case breaks one step for real: a shop file that is
-// missing or locked by another connection, a table the query needs that
+// missing or locked by another process, a table the query needs that
 // is gone, a spreadsheet server that is not registered or refuses a
 // member, a cell text the sheet cannot hold, a stored value that makes
 // SQLite fail a step in the middle of the rows.
