@@ -3,6 +3,27 @@
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 
+namespace {
+
+// The longest name of a folder entry on the usual file systems, in bytes.
+const int kNameMax = 255;
+
+// The hidden name beside `name` for the attempt: the name is cut, at the
+// start of a character, so that the aside name fits where the name did.
+CString AsideName(const CString& name, int attempt) {
+  CString suffix;
+  suffix.Format(".old-%d", attempt);
+  int room = kNameMax - 1 - suffix.GetLength();
+  int keep = name.GetLength();
+  if (keep > room) {
+    keep = room;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return "." + name.Left(keep) + suffix;
+}
+
+}  // namespace
+
 BOOL CReplacedFile::MoveAside(const CString& path, CString& error) {
   m_strPath = path;
   m_strAside.Empty();
@@ -18,8 +39,7 @@ BOOL CReplacedFile::MoveAside(const CString& path, CString& error) {
   CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
   CString name = slash >= 0 ? path.Mid(slash + 1) : path;
   for (int attempt = 1; attempt <= 100; ++attempt) {
-    CString aside;
-    aside.Format("%s.%s.old-%d", folder.GetString(), name.GetString(), attempt);
+    CString aside = folder + AsideName(name, attempt);
     if (MoveFileA(path, aside)) {
       m_strAside = aside;
       return TRUE;

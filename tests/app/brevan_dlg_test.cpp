@@ -215,17 +215,17 @@ TEST_F(BrevanDlgTest, LabelsSystemMenuAndIcons) {
     EXPECT_EQ(dialog->smallIcon, icon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0)), icon);
 
-    // The export buttons are there; with no kesto.db in the folder each
-    // click ends with the connection message, and the dialog stays open.
+    // The export buttons are there and run their export: in a folder
+    // without a shop file each click says so, and the dialog stays.
     for (int id : {IDC_EXPORT_SALES, IDC_EXPORT_PURCHASE_PAYMENTS, IDC_EXPORT_OTHER_EXPENSES}) {
       ASSERT_TRUE(GetDlgItem(dialog, id)) << id;
       DeliverButtonClick(GetDlgItem(dialog, id));
     }
     EXPECT_TRUE(IsWindow(dialog) && !dialog->modalEnded);
-    const std::string missing =
-        "Не удалось подключиться к базе данных: Database file \"" + folder.Path("kesto.db") + "\" does not exist";
     ASSERT_EQ(desktop.messages.size(), 3u);
-    for (const auto& message : desktop.messages) EXPECT_EQ(message.text, missing);
+    for (const ScriptedDesktop::Message& message : desktop.messages)
+      EXPECT_EQ(message.text, "Не удалось подключиться к базе данных: Database file \"" + folder.Path("kesto.db") +
+                                  "\" does not exist");
     Close(dialog);
   });
 }

@@ -99,6 +99,16 @@ HRESULT CreateFakeApplication(REFIID riid, void** object) {
 
 }  // namespace
 
+FakeExcelRegistration::FakeExcelRegistration(FakeExcelServer& server) {
+  g_server = &server;
+  RegisterComClass(u"Excel.Application", kFakeClsid, CreateFakeApplication);
+}
+
+FakeExcelRegistration::~FakeExcelRegistration() {
+  RegisterSpreadsheetServer();
+  g_server = nullptr;
+}
+
 void FakeExcelTest::SetUp() {
   g_server = &m_server;
   m_liveBefore = CDispatchObject::LiveObjects();

@@ -21,6 +21,17 @@ struct FakeExcelServer {
   int applicationsCreated = 0;
 };
 
+// The fake under "Excel.Application" for the object's life, the real
+// server back afterwards: for fixtures that drive the client from above
+// (an export run) and so cannot be a FakeExcelTest.
+class FakeExcelRegistration {
+ public:
+  explicit FakeExcelRegistration(FakeExcelServer& server);
+  ~FakeExcelRegistration();
+  FakeExcelRegistration(const FakeExcelRegistration&) = delete;
+  FakeExcelRegistration& operator=(const FakeExcelRegistration&) = delete;
+};
+
 // Registers the fake under "Excel.Application" for the test and puts the
 // real server back afterwards; checks that no automation object outlives
 // the test.

@@ -1,7 +1,10 @@
 #include "tests/export/export_fixture.h"
 
+#include <dirent.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <climits>
 #include <sstream>
 
 #include "platform/spreadsheet/spreadsheet_server.h"
@@ -49,6 +52,40 @@ ExportResult ExportTest::Click(int button, __time64_t from, __time64_t to, const
     desktop.saveAnswers.push_back(PathOf(saveAs));
   DeliverButtonClick(GetDlgItem(dialog->m_hWnd, button));
   return dialog->GetLastExport();
+}
+
+void ExportTest::WatchAsks() {
+  desktop.onAsk = [this] {
+    asks.push_back({desktop.waitDepth, app.m_pDatabase != nullptr, ShopFilesOpen(),
+                    !desktop.progress.empty() && desktop.progressEnded == 0});
+  };
+}
+
+int ExportTest::ShopFilesOpen() const {
+  std::string shop = folder.Path("kesto.db");
+  int count = 0;
+  DIR* descriptors = opendir("/proc/self/fd");
+  if (!descriptors) return -1;
+  while (dirent* entry = readdir(descriptors)) {
+    std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    char target[PATH_MAX];
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == shop) ++count;
+  }
+  closedir(descriptors);
+  return count;
+}
+
+std::set<std::string> ExportTest::FolderEntries(const std::string& name) const {
+  std::set<std::string> names;
+  DIR* dir = opendir(name.empty() ? folder.path().c_str() : folder.Path(name).c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string n = entry->d_name;
+    if (n != "." && n != "..") names.insert(n);
+  }
+  closedir(dir);
+  return names;
 }
 
 WorkbookContent ExportTest::Read(const std::string& path) {

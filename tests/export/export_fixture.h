@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,16 @@
 #include "app/resource.h"
 #include "tests/app/app_fixture.h"
 #include "tests/spreadsheet/workbook_reader.h"
+
+// What the program holds at the moment it asks something (a message box or
+// the save dialog): by then a run has let go of the database, the wait
+// cursor and its progress notice.
+struct AskMoment {
+  int waitDepth;
+  bool databaseHeld;   // the application's m_pDatabase
+  int shopFilesOpen;   // descriptors of this process on kesto.db
+  bool progressShown;  // a progress notice reported and not ended
+};
 
 class ExportTest : public AppTest {
  protected:
@@ -36,7 +47,17 @@ class ExportTest : public AppTest {
 
   std::string PathOf(const std::string& name) const { return name[0] == '/' ? name : folder.Path(name); }
 
+  // From now on every ask is recorded in `asks`.
+  void WatchAsks();
+  // Descriptors of this process open on the shop folder's kesto.db: a
+  // connection or statement left behind keeps one.
+  int ShopFilesOpen() const;
+  // The names in a folder of the shop folder ("" the shop folder itself),
+  // hidden ones included.
+  std::set<std::string> FolderEntries(const std::string& name = "") const;
+
   CBrevanDlg* dialog = nullptr;
+  std::vector<AskMoment> asks;
 };
 
 // A statement that inserts one row: Row("payments", "id, cost", "1, 2.5").
