@@ -235,7 +235,7 @@ int RunExportCommand(int argc, char** argv) {
   }
   switch (result.outcome) {
     case ExportOutcome::Saved:
-      std::printf("%s: %d rows\n", result.path.GetString(), result.rows);
+      std::printf("%s: %d %s\n", result.path.GetString(), result.rows, result.rows == 1 ? "row" : "rows");
       return 0;
     case ExportOutcome::NoData: return 3;
     case ExportOutcome::Cancelled:

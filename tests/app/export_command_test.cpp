@@ -122,7 +122,7 @@ TEST_F(ExportCommandTest, EachReportIsSavedWithItsRowsAndNamedOnStdout) {
   for (const Case& c : cases) {
     Outcome outcome = Run(c.report + " --from 2024-03-01 --to 30.04.2024" + Folder());
     EXPECT_EQ(outcome.status, 0) << c.report << ": " << outcome.err;
-    EXPECT_EQ(outcome.out, out.Path(c.file) + ": " + std::to_string(c.rows.size()) + " rows\n") << c.report;
+    EXPECT_EQ(outcome.out, out.Path(c.file) + ": " + std::to_string(c.rows.size()) + (c.rows.size() == 1 ? " row\n" : " rows\n")) << c.report;
     EXPECT_EQ(outcome.err, "") << c.report;
     EXPECT_EQ(Rows(out.Path(c.file), c.columns), c.rows) << c.report;
   }

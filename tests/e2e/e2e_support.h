@@ -1,0 +1,35 @@
+// What the end-to-end tests share: the real `brevan` binary run as a person
+// or a scheduled job would run it, small SQLite shops whose rows the test
+// states, and looks at folders and files before and after a run.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct BrevanRun {
+  int status = -1;  // exit status; 128 + signal when killed by one
+  std::string out;
+  std::string err;
+};
+
+// Runs `brevan` with the arguments (each passed as one argv entry, no
+// shell) in `folder`, without a display, with the extra environment
+// entries ("TZ=Europe/Moscow") added. Waits at most `timeoutSeconds`; a run
+// that takes longer is killed and reported with status -2.
+BrevanRun RunBrevan(const std::vector<std::string>& arguments, const std::string& folder,
+                    const std::vector<std::string>& environment = {}, int timeoutSeconds = 120);
+
+// A SQLite shop at `path`: the shop program's schema, then the statements.
+// false with the library's message.
+bool MakeSQLiteShop(const std::string& path, const std::vector<std::string>& rows, std::string* error);
+
+// Runs statements on an existing SQLite file; false with the message.
+bool ExecSQLite(const std::string& path, const std::string& script, std::string* error);
+
+// The names in a folder (without "." and ".."), hidden ones included.
+std::set<std::string> FolderNames(const std::string& folder);
+
+// Every file of a folder with its bytes, for "nothing changed" checks.
+std::map<std::string, std::string> FolderBytes(const std::string& folder);
