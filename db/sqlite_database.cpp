@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 #include "db/sqlite_recordset.h"
@@ -28,6 +29,28 @@ int CallbackTrampoline(void* run, int columns, char** values, char** names) {
   if (r->callback(r->context, columns, values, names) == 0) return 0;
   r->stopped = true;
   return 1;
+}
+
+// TRUE when a database file ends inside one of its pages, with its size and
+// page size. The library reads the missing end of that page as zeros: the
+// rows stored there come back empty or not at all, without an error, so a
+// report would be short. (A file cut at a page boundary is one the library
+// itself finds damaged.) Only a file with the library's header is judged,
+// through the library's own handle: a second descriptor of the file, once
+// closed, would drop the process's locks on it.
+BOOL EndsInsidePage(sqlite3* db, sqlite3_int64* size, int* pageSize) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return FALSE;
+  unsigned char header[100];
+  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK ||
+      std::memcmp(header, "SQLite format 3", 16) != 0)
+    return FALSE;
+  int page = (header[16] << 8) | header[17];
+  if (page == 1) page = 65536;
+  if (page < 512 || (page & (page - 1)) != 0 || file->pMethods->xFileSize(file, size) != SQLITE_OK) return FALSE;
+  *pageSize = page;
+  return *size % page != 0;
 }
 }  // namespace
 
@@ -69,6 +92,15 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
     sqlite3_close(m_pDatabase);
     m_pDatabase = nullptr;
     error = "Failed to open database";
+    return FALSE;
+  }
+  sqlite3_int64 size = 0;
+  int pageSize = 0;
+  if (EndsInsidePage(m_pDatabase, &size, &pageSize)) {
+    sqlite3_close(m_pDatabase);
+    m_pDatabase = nullptr;
+    error.Format("Database file \"%s\" is damaged: it ends inside a page (%lld bytes, pages of %d bytes)", database,
+                 static_cast<long long>(size), pageSize);
     return FALSE;
   }
   return TRUE;
