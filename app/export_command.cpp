@@ -11,6 +11,7 @@
 
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
+#include "export/replaced_file.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/window_object.h"
 #include "platform/win32/ctime.h"
@@ -59,7 +60,10 @@ const Report kReports[] = {
 // The console desktop of the command: the save dialog answers with the
 // output path, an existing file is replaced only when asked, the saved file
 // is opened only with --open, and a signal cancels the run at its next
-// progress notice.
+// progress notice. An older file at the path waits aside from the answer
+// until the command has settled the run: the run itself would remove it as
+// soon as its new file is saved, and a signal during the save takes that
+// new file away again.
 class CommandDesktop : public ConsoleDesktop {
  public:
   CommandDesktop(bool replace, bool open) : m_replace(replace), m_open(open) {}
@@ -68,8 +72,14 @@ class CommandDesktop : public ConsoleDesktop {
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
     // After a refusal the same path would come again: the dialog ends.
     if (g_signal || m_refused) return false;
-    return ConsoleDesktop::AskSavePath(owner, request, path);
+    if (!ConsoleDesktop::AskSavePath(owner, request, path)) return false;
+    CString ignored;  // a file that cannot be moved is met again by the run
+    if (m_replace && !m_askedAside) m_oldFile.MoveAside(path->c_str(), ignored);
+    m_askedAside = true;
+    return true;
   }
+  // The older file goes away only when a new workbook stays in its place.
+  void SettleOldFile(bool replaced) { replaced ? m_oldFile.Discard() : m_oldFile.Restore(); }
   bool ConfirmOverwrite(HWND, const std::string&) override {
     if (!m_replace) m_refused = true;
     return m_replace;
@@ -84,6 +94,8 @@ class CommandDesktop : public ConsoleDesktop {
   bool m_replace;
   bool m_open;
   bool m_refused = false;
+  bool m_askedAside = false;
+  CReplacedFile m_oldFile;
 };
 
 int BadCommandLine(const std::string& message) {
@@ -228,11 +240,13 @@ int RunExportCommand(int argc, char** argv) {
 
   if (g_signal) {
     // A signal during the save: the workbook is whole, but the person asked
-    // to stop, so nothing stays at the path.
+    // to stop, so the path is left as the run found it.
     if (result.outcome == ExportOutcome::Saved) DeleteFileA(result.path);
+    desktop.SettleOldFile(false);
     std::fprintf(stderr, "brevan export: interrupted\n");
     return 128 + g_signal;
   }
+  desktop.SettleOldFile(result.outcome == ExportOutcome::Saved && result.path.str() == output);
   switch (result.outcome) {
     case ExportOutcome::Saved:
       std::printf("%s: %d %s\n", result.path.GetString(), result.rows, result.rows == 1 ? "row" : "rows");
