@@ -215,13 +215,16 @@ TEST_F(BrevanDlgTest, LabelsSystemMenuAndIcons) {
     EXPECT_EQ(dialog->smallIcon, icon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0)), icon);
 
-    // The export buttons are there; a click does nothing yet.
+    // The export buttons are there; a click runs its export, which in a
+    // folder without a shop stops at the connection with one message.
     for (int id : {IDC_EXPORT_SALES, IDC_EXPORT_PURCHASE_PAYMENTS, IDC_EXPORT_OTHER_EXPENSES}) {
       ASSERT_TRUE(GetDlgItem(dialog, id)) << id;
       DeliverButtonClick(GetDlgItem(dialog, id));
     }
     EXPECT_TRUE(IsWindow(dialog) && !dialog->modalEnded);
-    EXPECT_TRUE(desktop.messages.empty());
+    ASSERT_EQ(desktop.messages.size(), 3u);
+    for (const auto& message : desktop.messages)
+      EXPECT_EQ(message.text.rfind("Не удалось подключиться к базе данных: ", 0), 0u) << message.text;
     Close(dialog);
   });
 }
