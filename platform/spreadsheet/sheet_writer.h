@@ -44,8 +44,6 @@ class CSheetWriter {
 
   // A new, empty workbook with one worksheet.
   HRESULT Create();
-  // TRUE while cells can be written: created and neither saved nor discarded.
-  bool IsWritable() const { return m_workbook != nullptr; }
 
   // Stores the text as a number, date or text (cell_value.h). Refuses
   // positions outside the sheet (DISP_E_BADINDEX) and texts longer than a
@@ -60,7 +58,7 @@ class CSheetWriter {
   // place; on failure nothing is left at the path or beside it. Disk errors
   // come back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path
   // not found, disk full). After the call, successful or not once the
-  // writing began, the workbook is gone (IsWritable is FALSE).
+  // writing began, the workbook is gone.
   HRESULT SaveAs(const std::string& path);
   // Drops the workbook without writing it.
   void Discard();
