@@ -2,8 +2,6 @@
 
 #include <clocale>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,8 +10,10 @@
 #include <xlsxwriter.h>
 
 #include "platform/spreadsheet/cell_value.h"
+#include "platform/spreadsheet/package_check.h"
 #include "platform/spreadsheet/utf8_text.h"
 #include "platform/spreadsheet/writer_error.h"
+#include "platform/win32/file_replace.h"
 #include "platform/win32/lasterror.h"
 
 namespace spreadsheet {
@@ -268,24 +268,23 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
     if (error != LXW_NO_ERROR) return HResultFromWriter(error, 0);
   }
 
-  // The temporary file beside the target, so that the rename stays on one
-  // file system and the workbook appears whole or not at all.
-  std::string temp = folder + (folder == "/" ? "" : "/") + ".~workbook-XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) return HResultFromErrno(errno);
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);  // as a file that is simply created
-  close(fd);
-
-  char* name = strdup(temp.c_str());
-  if (!name) {
-    unlink(temp.c_str());
+  // libxlsxwriter writes into the temporary file beside the target (by its
+  // name) and keeps its own temporary part files in the same folder, so a
+  // full disk there shows while writing, not after the rename.
+  CFileReplacement file;
+  if (!file.Create(path)) return HResultFromReplacement(GetLastError());
+  char* name = strdup(file.TemporaryPath().c_str());
+  char* tmpdir = strdup(folder.c_str());
+  if (!name || !tmpdir) {
+    std::free(name);
+    std::free(tmpdir);
     return E_OUTOFMEMORY;
   }
-  // libxlsxwriter frees the name with the workbook.
+  // libxlsxwriter frees both with the workbook.
   std::free(m_workbook->filename);
   m_workbook->filename = name;
+  std::free(m_workbook->options.tmpdir);
+  m_workbook->options.tmpdir = tmpdir;
 
   lxw_error error;
   int err;
@@ -296,15 +295,10 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
     err = errno;
   }
   Reset();
-  if (error != LXW_NO_ERROR) {
-    unlink(temp.c_str());
-    return HResultFromWriter(error, err);
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    unlink(temp.c_str());
-    return HResultFromErrno(err);
-  }
+  if (error != LXW_NO_ERROR) return HResultFromWriter(error, err);
+  PackageCheck check = CheckPackage(file.Descriptor());
+  if (!check.whole) return HResultOfCutPackage(check.cutPartSize);
+  if (!file.Commit()) return HResultFromReplacement(GetLastError());
   return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/writer_error.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 
 #include <xlsxwriter.h>
@@ -8,6 +10,8 @@
 
 namespace spreadsheet {
 
+namespace {
+
 HRESULT HResultFromErrno(int err) {
   if (err == 0) return E_FAIL;
   // The target is always a new file in a folder: a missing entry is the folder.
@@ -15,6 +19,8 @@ HRESULT HResultFromErrno(int err) {
   if (err == EROFS) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
   return HRESULT_FROM_WIN32(Win32ErrorFromErrno(err));
 }
+
+}  // namespace
 
 HRESULT HResultFromWriter(int writerError, int err) {
   switch (writerError) {
@@ -36,6 +42,21 @@ HRESULT HResultFromWriter(int writerError, int err) {
     default:
       return E_FAIL;
   }
+}
+
+HRESULT HResultFromReplacement(DWORD lastError) {
+  // A read-only file system refuses the file as a folder without the right
+  // to write does.
+  if (lastError == ERROR_WRITE_PROTECT) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+  return lastError == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(lastError);
+}
+
+HRESULT HResultOfCutPackage(uint64_t cutPartSize) {
+  struct rlimit limit;
+  if (cutPartSize > 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      cutPartSize >= limit.rlim_cur)
+    return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+  return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
 }
 
 }  // namespace spreadsheet

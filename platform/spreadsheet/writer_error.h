@@ -1,6 +1,8 @@
 // The HRESULTs that a failed save or cell write answers with, from what
-// libxlsxwriter and the C library report.
+// libxlsxwriter, the C library and the file replacement report.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/com/com_types.h"
 
@@ -11,7 +13,14 @@ namespace spreadsheet {
 // HRESULT_FROM_WIN32 of the Win32 code, anything unknown as E_FAIL.
 HRESULT HResultFromWriter(int writerError, int err);
 
-// An errno of a file operation on the way to the target.
-HRESULT HResultFromErrno(int err);
+// The last error of a failed file replacement (CFileReplacement).
+HRESULT HResultFromReplacement(DWORD lastError);
+
+// A written package found cut short (package_check.h). libxlsxwriter does
+// not check its writes into its temporary files, so the reason is not
+// reported anywhere: a part that stopped at the process's file-size limit
+// (RLIMIT_FSIZE) was too large, any other ran out of disk space.
+// `cutPartSize`: the size of the part cut short, 0 when unknown.
+HRESULT HResultOfCutPackage(uint64_t cutPartSize);
 
 }  // namespace spreadsheet

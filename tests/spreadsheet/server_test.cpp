@@ -1,7 +1,18 @@
 // The spreadsheet server through raw automation calls, with the saved files
 // read back by openpyxl.
 #include <clocale>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +20,8 @@
 #include "platform/spreadsheet/dispids.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
+#include "tests/win32/in_child.h"
+#include "tests/win32/umask_watch.h"
 
 using namespace spreadsheet;
 
@@ -314,6 +327,121 @@ TEST_F(ServerTest, SaveAsLeavesOnlyTheFinishedFile) {
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(static_cast<mode_t>(0666 & ~mask), st.st_mode & 0777);
+}
+
+// Symptom: the writer read the umask by setting it to 0 and back, a moment
+// in which another thread's new files got every permission.
+TEST_F(ServerTest, SaveAsNeverTouchesTheUmask) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  long watched = UmaskCalls();
+  mode_t previous = umask(027);
+  ASSERT_EQ(watched + 1, UmaskCalls()) << "umask is not watched in this program";
+  long before = UmaskCalls();
+  HRESULT hr = SaveAs(m_folder.File("mask.xlsx"));
+  long calls = UmaskCalls() - before;
+  umask(previous);
+  ASSERT_EQ(S_OK, hr);
+  EXPECT_EQ(0, calls);
+  struct stat st;
+  ASSERT_EQ(0, stat(m_folder.File("mask.xlsx").c_str(), &st));
+  EXPECT_EQ(static_cast<mode_t>(0640), st.st_mode & 0777);
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SaveCutShortTest : public ServerTest {
+ protected:
+  // A sheet whose part is some hundred kilobytes and compresses to a few.
+  void FillSheet() {
+    for (int row = 1; row <= 4000; ++row) {
+      std::string n = std::to_string(row);
+      ASSERT_EQ(S_OK, PutValue("A" + n, Utf16(n + ".25")));
+      ASSERT_EQ(S_OK, PutValue("B" + n, u"15.03.2024"));
+      ASSERT_EQ(S_OK, PutValue("C" + n, u"Поставщик"));
+    }
+  }
+};
+
+// Symptom: with the file-size limit below the sheet's part, libxlsxwriter
+// cut the part short unnoticed and SaveAs answered S_OK with a workbook
+// that does not open.
+TEST_F(SaveCutShortTest, AFileSizeLimitFailsTheSaveAndLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(FillSheet());
+  const struct {
+    const char* name;
+    rlim_t limit;
+  } cases[] = {
+      {"below the sheet part, above the package", 64 * 1024},
+      {"below the package itself", 4 * 1024},
+  };
+  std::string path = m_folder.File("Закупки.xlsx");
+  for (const auto& c : cases) {
+    // The child saves; the workbook of the test program stays unsaved.
+    std::string answer = RunInChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {c.limit, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+      return std::to_string(SaveAs(path));
+    });
+    EXPECT_EQ(std::to_string(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)), answer) << c.name;
+    EXPECT_TRUE(m_folder.Entries().empty()) << c.name;
+  }
+  // Without the limit the same workbook saves whole.
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, SaveAs(path));
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"Поставщик\" General Calibri/11", content.cells["C4000"]);
+}
+
+// Symptom: with the temporary folder full, libxlsxwriter cut the sheet's
+// part short unnoticed and SaveAs answered S_OK. The child saves with /tmp
+// a 16 KiB tmpfs of its own (a private mount namespace, which takes root),
+// from the test's folder as its working folder, which the mount leaves
+// reachable. It answers with the HRESULT and what is left in the folder of
+// the path.
+TEST_F(SaveCutShortTest, AFullTemporaryFolderFailsASaveThereAndNoOther) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  ASSERT_NO_FATAL_FAILURE(FillSheet());
+  auto saveWithSmallTmp = [&](const std::string& folder) {
+    return RunInChild([&] {
+      if (chdir(m_folder.Path().c_str()) != 0) return std::string("chdir failed");
+      if (unshare(CLONE_NEWNS) != 0) return std::string("unshare failed: ") + std::strerror(errno);
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", "/tmp", "tmpfs", 0, "size=16k") != 0)
+        return std::string("mount failed: ") + std::strerror(errno);
+      if (mkdir("/tmp/out", 0755) != 0) return std::string("mkdir failed");
+      HRESULT hr = SaveAs(folder + "/Закупки.xlsx");
+      std::string left;
+      for (const std::string& name : EntriesOf(folder)) left += " " + name;
+      return std::to_string(hr) + " left:" + left;
+    });
+  };
+  std::string answer = saveWithSmallTmp("/tmp/out");
+  if (answer.rfind("unshare failed", 0) == 0 || answer.rfind("mount failed", 0) == 0) {
+    if (RequireAllComponents()) FAIL() << answer;
+    GTEST_SKIP() << answer;
+  }
+  EXPECT_EQ(std::to_string(HRESULT_FROM_WIN32(ERROR_DISK_FULL)) + " left:", answer);
+
+  // A save to another file system keeps its temporary files there: the full
+  // /tmp does not matter.
+  EXPECT_EQ("0 left: Закупки.xlsx", saveWithSmallTmp("."));
+  REQUIRE_WORKBOOK_READER();
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(m_folder.File("Закупки.xlsx"), &content, &error)) << error;
+  EXPECT_EQ("s \"Поставщик\" General Calibri/11", content.cells["C4000"]);
 }
 
 TEST_F(ServerTest, SavedWorkbookCannotBeChangedAnyMore) {
