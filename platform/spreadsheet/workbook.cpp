@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/spreadsheet/dispids.h"
-#include "platform/spreadsheet/utf8_text.h"
+#include "platform/spreadsheet/path_bytes.h"
 #include "platform/spreadsheet/workbooks.h"
 #include "platform/spreadsheet/worksheets.h"
 
@@ -54,7 +54,7 @@ HRESULT CWorkbook::SaveAs(const DISPPARAMS& params) {
   if (length == 0) return E_INVALIDARG;
   for (UINT i = 0; i < length; ++i)
     if (path[i] == 0) return E_INVALIDARG;
-  if (FAILED(hr = m_writer.SaveAs(Utf8FromUtf16(path, length)))) return hr;
+  if (FAILED(hr = m_writer.SaveAs(PathBytes(path, length)))) return hr;
   m_saved = true;
   return S_OK;
 }

@@ -18,6 +18,7 @@
 
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/dispids.h"
+#include "platform/win32/codepage.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
 #include "tests/win32/in_child.h"
@@ -442,6 +443,68 @@ TEST_F(SaveCutShortTest, AFullTemporaryFolderFailsASaveThereAndNoOther) {
   std::string error;
   ASSERT_TRUE(ReadWorkbook(m_folder.File("Закупки.xlsx"), &content, &error)) << error;
   EXPECT_EQ("s \"Поставщик\" General Calibri/11", content.cells["C4000"]);
+}
+
+struct FolderCase {
+  const char* name;
+  std::string folder;
+  std::string file;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFolderNameTest : public ServerTest, public ::testing::WithParamInterface<FolderCase> {
+ protected:
+  // SaveAs with the BSTR that a client makes from its 8-bit path (CP_ACP).
+  HRESULT SaveAsAnsi(const std::string& path) {
+    int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &text[0], n);
+    BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    HRESULT hr = CallMember(m_workbook, u"SaveAs", DISPATCH_METHOD, nullptr, {VariantFromBstr(bstr)});
+    SysFreeString(bstr);
+    return hr;
+  }
+};
+
+// Symptom: a folder named in Windows-1251 was found by the client under its
+// bytes, and the save went to the UTF-8 of its name, which does not exist.
+TEST_P(SaveFolderNameTest, SavesUnderThePathBytesTheClientHeld) {
+  REQUIRE_WORKBOOK_READER();
+  const FolderCase& c = GetParam();
+  std::string folder = m_folder.File(c.folder);
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  std::string path = folder + "/" + c.file;
+  ASSERT_EQ(S_OK, PutValue("A1", u"Выручка"));
+  ASSERT_EQ(S_OK, SaveAsAnsi(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"Выручка\" General Calibri/11", content.cells["A1"]);
+  EXPECT_EQ(std::vector<std::string>{c.file}, EntriesOf(folder));
+  EXPECT_EQ(std::vector<std::string>{c.folder}, m_folder.Entries());
+}
+
+// "Отчёты" in Windows-1251; a UTF-8 file name after it is decoded as
+// Windows-1251 too, as the whole path is not UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFolderNameTest,
+    ::testing::Values(FolderCase{"LegacyFolderAsciiFile", "\xCE\xF2\xF7\xB8\xF2\xFB", "sales.xlsx"},
+                      FolderCase{"LegacyFolderUtf8File", "\xCE\xF2\xF7\xB8\xF2\xFB", "Продажи.xlsx"},
+                      FolderCase{"Utf8Folder", "Отчёты", "Продажи.xlsx"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// Both spellings exist: the UTF-8 one, the ANSI code page's own, is taken.
+TEST_F(SaveFolderNameTest, TheUtf8FolderWinsWhenBothExist) {
+  std::string legacy = m_folder.File("\xCE\xF2\xF7\xB8\xF2\xFB");
+  std::string utf8 = m_folder.File("Отчёты");
+  ASSERT_EQ(0, mkdir(legacy.c_str(), 0755));
+  ASSERT_EQ(0, mkdir(utf8.c_str(), 0755));
+  ASSERT_EQ(S_OK, PutValue("A1", u"x"));
+  ASSERT_EQ(S_OK, SaveAsAnsi(utf8 + "/a.xlsx"));
+  EXPECT_EQ(std::vector<std::string>{"a.xlsx"}, EntriesOf(utf8));
+  EXPECT_TRUE(EntriesOf(legacy).empty());
 }
 
 TEST_F(ServerTest, SavedWorkbookCannotBeChangedAnyMore) {
