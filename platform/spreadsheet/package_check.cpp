@@ -138,10 +138,14 @@ struct PartText {
 
 void Keep(PartText* text, const unsigned char* data, size_t n, bool keepWhole) {
   const char* bytes = reinterpret_cast<const char*>(data);
-  if (text->head.size() < kKeep) text->head.append(bytes, n < kKeep - text->head.size() ? n : kKeep - text->head.size());
+  size_t headRoom = kKeep - text->head.size();
+  text->head.append(bytes, n < headRoom ? n : headRoom);
   text->tail.append(bytes, n);
   if (text->tail.size() > kKeep) text->tail.erase(0, text->tail.size() - kKeep);
-  if (keepWhole && text->whole.size() + n <= kMaxContentTypesSize) text->whole.append(bytes, n);
+  if (keepWhole && text->whole.size() < kMaxContentTypesSize) {
+    size_t wholeRoom = kMaxContentTypesSize - text->whole.size();
+    text->whole.append(bytes, n < wholeRoom ? n : wholeRoom);
+  }
 }
 
 // Inflates the entry's data (which must lie before the central directory)
@@ -149,8 +153,8 @@ void Keep(PartText* text, const unsigned char* data, size_t n, bool keepWhole) {
 bool ReadPart(int fd, const Entry& entry, uint64_t directoryStart, bool keepWhole, PartText* text,
               std::string* problem) {
   unsigned char header[kLocalHeaderSize];
-  if (entry.localOffset + kLocalHeaderSize > directoryStart || !ReadAt(fd, entry.localOffset, header, sizeof header) ||
-      U32(header) != kLocalHeaderSignature) {
+  if (entry.localOffset + kLocalHeaderSize > directoryStart ||
+      !ReadAt(fd, entry.localOffset, header, sizeof header) || U32(header) != kLocalHeaderSignature) {
     *problem = "the local header of " + entry.name + " is missing";
     return false;
   }

@@ -286,7 +286,8 @@ TEST(ProfileWrite, FailedReadOfTheOldFileLeavesItAsItWas) {
     DIR* dir = opendir(folder.path().c_str());
     ASSERT_NE(dir, nullptr);
     int entries = 0;
-    while (struct dirent* entry = readdir(dir)) entries += std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
+    while (struct dirent* entry = readdir(dir))
+      entries += std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
     closedir(dir);
     EXPECT_EQ(entries, 1) << c.name;
   }

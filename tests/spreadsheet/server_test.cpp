@@ -351,8 +351,10 @@ TEST_F(ServerTest, SaveAsNeverTouchesTheUmask) {
 std::vector<std::string> EntriesOf(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
     closedir(dir);
   }
   std::sort(names.begin(), names.end());
