@@ -6,15 +6,6 @@
 
 #include "platform/ui/window_object.h"
 
-namespace {
-
-// The line appears only for a run that takes a while, and changes a few
-// times a second, however often the rows come.
-constexpr std::chrono::milliseconds kProgressDelay(1000);
-constexpr std::chrono::milliseconds kProgressInterval(250);
-
-}  // namespace
-
 int ConsoleDesktop::ShowMessage(HWND, const std::string& text, const std::string&, UINT type) {
   // A message never continues the progress line.
   if (m_lineShown) {
@@ -48,19 +39,14 @@ bool ConsoleDesktop::OpenDocument(const std::string& target) { return OpenWithXd
 void ConsoleDesktop::RunModal(HWND dialog) { EndDialog(dialog, IDCANCEL); }
 
 bool ConsoleDesktop::ReportProgress(long rowsWritten) {
-  auto now = std::chrono::steady_clock::now();
   if (!m_running) {
     m_running = true;
     // Asked once a run: a pipe or a file gets no progress at all.
     m_onTerminal = isatty(STDERR_FILENO) == 1;
     m_lineShown = false;
-    m_started = now;
   }
   m_rows = rowsWritten;
-  if (!m_onTerminal || now - m_started < kProgressDelay) return true;
-  if (m_lineShown && now - m_lastShown < kProgressInterval) return true;
-  ShowProgressLine();
-  m_lastShown = now;
+  if (m_pace.Due() && m_onTerminal) ShowProgressLine();
   return true;
 }
 
@@ -69,15 +55,14 @@ void ConsoleDesktop::EndProgress() {
     ShowProgressLine();
     std::fputc('\n', stderr);
   }
+  m_pace.Restart();
   m_running = false;
   m_lineShown = false;
 }
 
 void ConsoleDesktop::ShowProgressLine() {
-  long seconds = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count());
   // The text only grows, so a carriage return is enough to replace it.
-  std::fprintf(stderr, "\rЗаписано строк: %ld, прошло %ld:%02ld", m_rows, seconds / 60, seconds % 60);
+  std::fprintf(stderr, "\rЗаписано строк: %ld, прошло %s", m_rows, m_pace.ElapsedText().c_str());
   std::fflush(stderr);
   m_lineShown = true;
 }

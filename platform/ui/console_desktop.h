@@ -5,9 +5,8 @@
 // terminal, and nothing otherwise.
 #pragma once
 
-#include <chrono>
-
 #include "platform/ui/desktop.h"
+#include "platform/ui/progress_pace.h"
 
 class ConsoleDesktop : public Desktop {
  public:
@@ -48,10 +47,9 @@ class ConsoleDesktop : public Desktop {
   bool m_refusedExisting = false;
 
   // The progress of the run under way.
+  ProgressPace m_pace;
   bool m_running = false;
   bool m_onTerminal = false;
   bool m_lineShown = false;
   long m_rows = 0;
-  std::chrono::steady_clock::time_point m_started;
-  std::chrono::steady_clock::time_point m_lastShown;
 };
