@@ -20,7 +20,6 @@
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
-#include "platform/ui/wx_desktop.h"
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
@@ -57,7 +56,7 @@ std::string ScreenshotDir() {
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    desktop = TestDesktop();
+    desktop = TestDisplay();
     if (!desktop) {
       if (RequireAll()) FAIL() << "no display: run under xvfb-run";
       GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
@@ -73,7 +72,7 @@ class GuiTest : public ::testing::Test {
     if (!folder.empty()) fs::remove_all(folder);
   }
 
-  DisplayDesktop* desktop = nullptr;
+  DisplayDriver* desktop = nullptr;
   fs::path folder;
   CBrevanApp app;  // the one application object; it registers the resources
 };
@@ -84,7 +83,7 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
   __time64_t to = CTime(2024, 3, 20, 8, 30, 0).GetTime();
   std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << to << "\r\n";
 
-  SIZE base = desktop->DialogBaseUnits(DialogLogFont("MS Shell Dlg", 8));
+  SIZE base = desktop->desktop().DialogBaseUnits(DialogLogFont("MS Shell Dlg", 8));
   std::vector<std::string> failures;
   bool mainShown = false, aboutShown = false;
 
@@ -202,7 +201,7 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
 namespace {
 
 TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
-  DisplayDesktop* desktop = TestDesktop();
+  DisplayDriver* desktop = TestDisplay();
   if (!desktop) {
     if (RequireAll()) FAIL() << "no display: run under xvfb-run";
     GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
@@ -214,7 +213,7 @@ TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
 }
 
 TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
-  if (!TestDesktop()) {
+  if (!TestDisplay()) {
     if (RequireAll()) FAIL() << "no display: run under xvfb-run";
     GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
   }
@@ -299,7 +298,7 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
     ASSERT_TRUE(desktop->MovePointer(link, 5, 5));
     seen = GetCursor();
     ASSERT_TRUE(desktop->MovePointer(dialog, 5, 5));  // off the link
-    ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Escape));
+    ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape));
   });
   {
     CBrevanDlg dlg;
@@ -321,7 +320,7 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
 
   // Enter, with the focus in the first picker, reaches the OK command.
   fs::remove(ini);
-  desktop->QueueShownScript([&](HWND) { ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Enter)); });
+  desktop->QueueShownScript([&](HWND) { ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter)); });
   {
     CBrevanDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
