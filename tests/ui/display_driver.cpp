@@ -1,5 +1,7 @@
 #include "tests/ui/display_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/wx.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -13,13 +15,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <deque>
 #include <map>
 
 #include "platform/ui/window_object.h"
 #include "platform/ui/wx_view.h"
+#include "tests/ui/x_windows.h"
 
 namespace {
+
+// How long a dialog may stay open after its script has ended.
+constexpr long kGrace = 3000;
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -78,13 +86,24 @@ bool ClickAtScreen(wxPoint screen) {
 class DisplayDriver::Hook : public wxModalDialogHook {
  public:
   int Enter(wxDialog* dialog) override {
+    // The toolkit's save dialog enters twice: as itself and as a dialog.
+    if (m_entered[dialog]++ > 0) return wxID_NONE;
     if (auto* view = dynamic_cast<DialogView*>(dialog)) {
       if (!shownScripts.empty()) {
         HWND model = view->window();
         std::function<void(HWND)> script = shownScripts.front();
         shownScripts.pop_front();
         m_timers[dialog] = std::make_unique<ScriptTimer>([model, view, script]() {
-          if (IsWindow(model) && model->view == view && !model->modalEnded) script(model);
+          if (!IsWindow(model) || model->view != view || model->modalEnded) return;
+          script(model);
+          // A script that stopped early (a failed ASSERT) would leave the
+          // dialog waiting for a person for ever.
+          wxStopWatch watch;
+          while (IsWindow(model) && !model->modalEnded && watch.Time() < kGrace) Deliver(50);
+          if (IsWindow(model) && !model->modalEnded) {
+            ADD_FAILURE() << "the script of dialog \"" << model->text << "\" left it open; it is cancelled";
+            EndDialog(model, IDCANCEL);
+          }
         });
       }
     } else {
@@ -92,6 +111,8 @@ class DisplayDriver::Hook : public wxModalDialogHook {
       shown.title = dialog->GetTitle().utf8_string();
       if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
         shown.kind = "file";
+        // The toolkit keeps a save dialog's title as its "message".
+        shown.title = file->GetMessage().utf8_string();
         shown.folder = file->GetDirectory().utf8_string();
         shown.fileName = file->GetFilename().utf8_string();
         shown.overwritePrompt = file->HasFdFlag(wxFD_OVERWRITE_PROMPT);
@@ -105,13 +126,29 @@ class DisplayDriver::Hook : public wxModalDialogHook {
       if (!toolkitScripts.empty()) {
         std::function<void(const ShownToolkitDialog&)> script = toolkitScripts.front();
         toolkitScripts.pop_front();
-        m_timers[dialog] = std::make_unique<ScriptTimer>([shown, script]() { script(shown); });
+        m_timers[dialog] = std::make_unique<ScriptTimer>([dialog, shown, script]() {
+          // Keys go to the dialog, as after a person's click on it: there
+          // is no window manager to give it the keyboard.
+          FocusTopLevelWindowTitled(shown.title, getpid());
+          Deliver(50);
+          script(shown);
+          // A dialog of the toolkit's own loop (a message box) is never
+          // modal in this sense and is left alone.
+          wxStopWatch watch;
+          while (dialog->IsModal() && watch.Time() < kGrace) Deliver(50);
+          if (dialog->IsModal()) {
+            ADD_FAILURE() << "the script of the toolkit's dialog \"" << shown.title << "\" left it open; it is cancelled";
+            dialog->EndModal(wxID_CANCEL);
+          }
+        });
       }
     }
     return wxID_NONE;  // shown as always
   }
 
   void Exit(wxDialog* dialog) override {
+    if (--m_entered[dialog] > 0) return;
+    m_entered.erase(dialog);
     m_timers.erase(dialog);
     if (fileDialog == dialog) fileDialog = nullptr;
   }
@@ -121,11 +158,19 @@ class DisplayDriver::Hook : public wxModalDialogHook {
   wxFileDialog* fileDialog = nullptr;  // the save dialog shown
 
  private:
+  std::map<wxDialog*, int> m_entered;
   std::map<wxDialog*, std::unique_ptr<ScriptTimer>> m_timers;
 };
 
 DisplayDriver::DisplayDriver(DisplayDesktop* desktop) : m_desktop(desktop), m_hook(std::make_unique<Hook>()) {
   m_hook->Register();
+  // A failed check of the toolkit fails the test instead of showing a
+  // box that nobody closes.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+    ADD_FAILURE() << "toolkit check failed: " << condition.utf8_string() << " " << message.utf8_string() << " ("
+                  << function.utf8_string() << ", " << file.utf8_string() << ":" << line << ")";
+  });
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler());
 }
 
