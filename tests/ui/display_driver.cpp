@@ -21,6 +21,7 @@
 #include <map>
 
 #include "platform/ui/window_object.h"
+#include "platform/ui/wx_drawing.h"
 #include "platform/ui/wx_view.h"
 #include "tests/ui/x_windows.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 // How long a dialog may stay open after its script has ended.
 constexpr long kGrace = 3000;
-
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 void Deliver(int milliseconds) {
   wxStopWatch watch;

@@ -1,8 +1,9 @@
 // The test driver of the wx desktop: runs scripts in the event loops of the
 // shown dialogs (the model's and the toolkit's own), looks at what the
 // display shows, and gives real input through the display server (XTest).
-// Free of wx types, like the desktop's own header; it reaches the view only
-// through the toolkit's modal-dialog hook and the model windows' peers.
+// Free of wx types, like the desktop's own header. It finds the shown
+// dialogs through the toolkit's modal-dialog hook, and the peers of the
+// model's windows through their `view`; the program has no part for tests.
 #pragma once
 
 #include <cstdint>
@@ -93,9 +94,8 @@ class DisplayDriver {
   // calendar: the picker shows it and reports the change.
   bool ChooseDate(HWND picker, int year, int month, int day);
 
-  class Hook;
-
  private:
+  class Hook;
   DisplayDesktop* m_desktop;
   std::unique_ptr<Hook> m_hook;
 };
