@@ -22,12 +22,22 @@ enum class RowWriteResult {
 
 class CExportReport {
  public:
+  // `queryTemplate` holds two PRId64 conversions: the period's start, then
+  // its end. The tables live as long as the report.
+  template <int N>
+  CExportReport(const ReportColumn (&columns)[N], const char* queryTemplate, const char* defaultFileName)
+      : m_pColumns(columns), m_nColumns(N), m_pszQuery(queryTemplate), m_pszFileName(defaultFileName) {}
   virtual ~CExportReport() = default;
+  CExportReport(const CExportReport&) = delete;
+  CExportReport& operator=(const CExportReport&) = delete;
 
-  virtual const ReportColumn* GetColumns(int* count) const = 0;
-  virtual const char* GetDefaultFileName() const = 0;
+  const ReportColumn* GetColumns(int* count) const {
+    *count = m_nColumns;
+    return m_pColumns;
+  }
+  const char* GetDefaultFileName() const { return m_pszFileName; }
   // The main query for the period, both bounds inclusive.
-  virtual CString BuildQuery(int64_t periodStart, int64_t periodEnd) const = 0;
+  CString BuildQuery(int64_t periodStart, int64_t periodEnd) const;
 
   // Statements of the report's own, prepared once per run before the main
   // query; FALSE with the database's message.
@@ -42,4 +52,10 @@ class CExportReport {
   // Writes the sheet rows of the current result row; the error text says
   // what failed.
   virtual RowWriteResult WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) = 0;
+
+ private:
+  const ReportColumn* m_pColumns;
+  int m_nColumns;
+  const char* m_pszQuery;
+  const char* m_pszFileName;
 };

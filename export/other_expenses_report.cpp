@@ -22,16 +22,7 @@ const char kQuery[] =
 
 }  // namespace
 
-const ReportColumn* COtherExpensesReport::GetColumns(int* count) const {
-  *count = static_cast<int>(sizeof kColumns / sizeof *kColumns);
-  return kColumns;
-}
-
-CString COtherExpensesReport::BuildQuery(int64_t periodStart, int64_t periodEnd) const {
-  CString query;
-  query.Format(kQuery, periodStart, periodEnd);
-  return query;
-}
+COtherExpensesReport::COtherExpensesReport() : CExportReport(kColumns, kQuery, "Прочие расходы.xlsx") {}
 
 RowWriteResult COtherExpensesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
   BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt(0), error) &&

@@ -6,8 +6,6 @@
 
 class COtherExpensesReport : public CExportReport {
  public:
-  const ReportColumn* GetColumns(int* count) const override;
-  const char* GetDefaultFileName() const override { return "Прочие расходы.xlsx"; }
-  CString BuildQuery(int64_t periodStart, int64_t periodEnd) const override;
+  COtherExpensesReport();
   RowWriteResult WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) override;
 };

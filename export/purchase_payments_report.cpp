@@ -25,16 +25,7 @@ const char kQuery[] =
 
 }  // namespace
 
-const ReportColumn* CPurchasePaymentsReport::GetColumns(int* count) const {
-  *count = static_cast<int>(sizeof kColumns / sizeof *kColumns);
-  return kColumns;
-}
-
-CString CPurchasePaymentsReport::BuildQuery(int64_t periodStart, int64_t periodEnd) const {
-  CString query;
-  query.Format(kQuery, periodStart, periodEnd);
-  return query;
-}
+CPurchasePaymentsReport::CPurchasePaymentsReport() : CExportReport(kColumns, kQuery, "Закупки.xlsx") {}
 
 RowWriteResult CPurchasePaymentsReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
   BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt(0), error) &&

@@ -6,8 +6,6 @@
 
 class CPurchasePaymentsReport : public CExportReport {
  public:
-  const ReportColumn* GetColumns(int* count) const override;
-  const char* GetDefaultFileName() const override { return "Закупки.xlsx"; }
-  CString BuildQuery(int64_t periodStart, int64_t periodEnd) const override;
+  CPurchasePaymentsReport();
   RowWriteResult WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) override;
 };

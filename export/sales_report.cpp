@@ -77,18 +77,10 @@ BOOL StartSaleRow(const SaleLine& line, double quantity, CReportSheet& sheet, CS
 
 }  // namespace
 
+CSalesReport::CSalesReport() : CExportReport(kColumns, kQuery, "Продажи.xlsx") {}
+
 CSalesReport::~CSalesReport() { ReleaseStatements(); }
 
-const ReportColumn* CSalesReport::GetColumns(int* count) const {
-  *count = static_cast<int>(sizeof kColumns / sizeof *kColumns);
-  return kColumns;
-}
-
-CString CSalesReport::BuildQuery(int64_t periodStart, int64_t periodEnd) const {
-  CString query;
-  query.Format(kQuery, periodStart, periodEnd);
-  return query;
-}
 
 BOOL CSalesReport::PrepareStatements(CAbstractDatabase& database, CString& error) {
   ReleaseStatements();

@@ -11,14 +11,8 @@
 
 class CSalesReport : public CExportReport {
  public:
-  CSalesReport() = default;
+  CSalesReport();
   ~CSalesReport() override;
-  CSalesReport(const CSalesReport&) = delete;
-  CSalesReport& operator=(const CSalesReport&) = delete;
-
-  const ReportColumn* GetColumns(int* count) const override;
-  const char* GetDefaultFileName() const override { return "Продажи.xlsx"; }
-  CString BuildQuery(int64_t periodStart, int64_t periodEnd) const override;
   // Prepares the linkage statement, once per run.
   BOOL PrepareStatements(CAbstractDatabase& database, CString& error) override;
   void ReleaseStatements() override;

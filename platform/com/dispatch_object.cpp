@@ -130,16 +130,11 @@ HRESULT ArgToLong(const VARIANT& value, LONG* number) {
 }
 
 HRESULT ArgToBool(const VARIANT& value, bool* flag) {
-  switch (value.vt) {
-    case VT_I4:
-      *flag = value.lVal != 0;
-      return S_OK;
-    case VT_BOOL:
-      *flag = value.boolVal != VARIANT_FALSE;
-      return S_OK;
-    default:
-      return DISP_E_TYPEMISMATCH;
-  }
+  // The same types as a number; any value but 0 is on.
+  LONG number;
+  HRESULT hr = ArgToLong(value, &number);
+  if (SUCCEEDED(hr)) *flag = number != 0;
+  return hr;
 }
 
 HRESULT ArgToText(const VARIANT& value, BSTR* text) {

@@ -3,8 +3,8 @@
 #include <xlsxwriter.h>
 
 #include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/utf8_text.h"
 #include "platform/spreadsheet/workbook.h"
-#include "platform/win32/codepage.h"
 
 namespace spreadsheet {
 
@@ -68,9 +68,7 @@ HRESULT ReadEdit(DISPID id, const VARIANT& value, FontEdit* edit) {
           return XL_E_OBJECT_DEFINED;
         }
       }
-      int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-      edit->name.assign(static_cast<size_t>(size), '\0');
-      WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), &edit->name[0], size, nullptr, nullptr);
+      edit->name = Utf8FromUtf16(name, length);
       edit->property = FontProperty::Name;
       return S_OK;
     }

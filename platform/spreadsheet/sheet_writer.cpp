@@ -2,8 +2,6 @@
 
 #include <clocale>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,94 +10,15 @@
 #include <xlsxwriter.h>
 
 #include "platform/spreadsheet/cell_value.h"
+#include "platform/spreadsheet/package_check.h"
+#include "platform/spreadsheet/utf8_text.h"
+#include "platform/spreadsheet/writer_error.h"
+#include "platform/win32/file_replace.h"
 #include "platform/win32/lasterror.h"
 
 namespace spreadsheet {
 
 namespace {
-
-inline bool IsHexDigit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-void AppendEscape(std::string& out, uint32_t unit) {
-  static const char kHex[] = "0123456789ABCDEF";
-  char buf[8] = {'_', 'x', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
-                 kHex[unit & 15], '_', 0};
-  out.append(buf, 7);
-}
-
-// UTF-16 to the UTF-8 that goes into the file. The file format spells a
-// UTF-16 unit as _xHHHH_, so a text that holds such a sequence itself gets
-// its "_" spelled _x005F_, and units that XML cannot carry (NUL, unpaired
-// surrogates, U+FFFE, U+FFFF) are written as _xHHHH_. libxlsxwriter spells
-// the other control characters the same way.
-void AppendCellText(std::string& out, const char16_t* s, size_t n) {
-  out.clear();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = s[i];
-    if (c < 0x80) {
-      if (c == 0) {
-        AppendEscape(out, 0);
-      } else if (c == '_' && i + 6 < n && s[i + 1] == u'x' && IsHexDigit(s[i + 2]) &&
-                 IsHexDigit(s[i + 3]) && IsHexDigit(s[i + 4]) && IsHexDigit(s[i + 5]) &&
-                 s[i + 6] == u'_') {
-        AppendEscape(out, '_');
-      } else {
-        out += static_cast<char>(c);
-      }
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
-        ++i;
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        AppendEscape(out, c);
-      }
-    } else if (c == 0xFFFE || c == 0xFFFF) {
-      AppendEscape(out, c);
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-}
-
-HRESULT HResultFromErrno(int err, bool missingMeansPath) {
-  if (err == 0) return E_FAIL;
-  if (missingMeansPath && (err == ENOENT || err == ENOTDIR)) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-  if (err == EROFS) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-  return HRESULT_FROM_WIN32(Win32ErrorFromErrno(err));
-}
-
-HRESULT HResultFromWriter(lxw_error error, int err) {
-  switch (error) {
-    case LXW_NO_ERROR:
-      return S_OK;
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-      return E_OUTOFMEMORY;
-    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-      return DISP_E_BADINDEX;
-    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
-      return DISP_E_OVERFLOW;
-    case LXW_ERROR_CREATING_XLSX_FILE:
-    case LXW_ERROR_CREATING_TMPFILE:
-    case LXW_ERROR_READING_TMPFILE:
-    case LXW_ERROR_ZIP_FILE_OPERATION:
-    case LXW_ERROR_ZIP_CLOSE:
-    case LXW_ERROR_ZIP_FILE_ADD:
-      return HResultFromErrno(err, true);
-    default:
-      return E_FAIL;
-  }
-}
 
 // Numbers in the file must not depend on the process locale: libxlsxwriter
 // prints them with printf. The C locale holds for this thread only, for as
@@ -278,7 +197,7 @@ HRESULT CSheetWriter::WriteText(uint32_t row, uint32_t column, const char16_t* t
     default: {
       lxw_format* format = FormatFor(kKindText, style);
       if (style != 0 && !format) return E_OUTOFMEMORY;
-      AppendCellText(m_utf8, text, length);
+      CellTextUtf8(text, length, &m_utf8);
       error = worksheet_write_string(m_sheet, row, col, m_utf8.c_str(), format);
       break;
     }
@@ -349,24 +268,23 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
     if (error != LXW_NO_ERROR) return HResultFromWriter(error, 0);
   }
 
-  // The temporary file beside the target, so that the rename stays on one
-  // file system and the workbook appears whole or not at all.
-  std::string temp = folder + (folder == "/" ? "" : "/") + ".~workbook-XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) return HResultFromErrno(errno, true);
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);  // as a file that is simply created
-  close(fd);
-
-  char* name = strdup(temp.c_str());
-  if (!name) {
-    unlink(temp.c_str());
+  // libxlsxwriter writes into the temporary file beside the target (by its
+  // name) and keeps its own temporary part files in the same folder, so a
+  // full disk there shows while writing, not after the rename.
+  CFileReplacement file;
+  if (!file.Create(path)) return HResultFromReplacement(GetLastError());
+  char* name = strdup(file.TemporaryPath().c_str());
+  char* tmpdir = strdup(folder.c_str());
+  if (!name || !tmpdir) {
+    std::free(name);
+    std::free(tmpdir);
     return E_OUTOFMEMORY;
   }
-  // libxlsxwriter frees the name with the workbook.
+  // libxlsxwriter frees both with the workbook.
   std::free(m_workbook->filename);
   m_workbook->filename = name;
+  std::free(m_workbook->options.tmpdir);
+  m_workbook->options.tmpdir = tmpdir;
 
   lxw_error error;
   int err;
@@ -377,15 +295,10 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
     err = errno;
   }
   Reset();
-  if (error != LXW_NO_ERROR) {
-    unlink(temp.c_str());
-    return HResultFromWriter(error, err);
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    unlink(temp.c_str());
-    return HResultFromErrno(err, true);
-  }
+  if (error != LXW_NO_ERROR) return HResultFromWriter(error, err);
+  PackageCheck check = CheckPackage(file.Descriptor());
+  if (!check.whole) return HResultOfCutPackage(check.cutPartSize);
+  if (!file.Commit()) return HResultFromReplacement(GetLastError());
   return S_OK;
 }
 

@@ -44,8 +44,6 @@ class CSheetWriter {
 
   // A new, empty workbook with one worksheet.
   HRESULT Create();
-  // TRUE while cells can be written: created and neither saved nor discarded.
-  bool IsWritable() const { return m_workbook != nullptr; }
 
   // Stores the text as a number, date or text (cell_value.h). Refuses
   // positions outside the sheet (DISP_E_BADINDEX) and texts longer than a
@@ -56,11 +54,12 @@ class CSheetWriter {
   HRESULT SetFont(const CellRect& rect, const FontEdit& edit);
   HRESULT SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, long width);
 
-  // Writes the workbook to a temporary file beside `path` and renames it into
+  // Writes the workbook to a temporary file beside `path`, reads it back
+  // whole (package_check.h), flushes it to the disk and renames it into
   // place; on failure nothing is left at the path or beside it. Disk errors
   // come back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path
-  // not found, disk full). After the call, successful or not once the
-  // writing began, the workbook is gone (IsWritable is FALSE).
+  // not found, disk full, file too large). After the call, successful or
+  // not once the writing began, the workbook is gone.
   HRESULT SaveAs(const std::string& path);
   // Drops the workbook without writing it.
   void Discard();

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/path_bytes.h"
 #include "platform/spreadsheet/workbooks.h"
 #include "platform/spreadsheet/worksheets.h"
-#include "platform/win32/codepage.h"
 
 namespace spreadsheet {
 
@@ -54,10 +54,7 @@ HRESULT CWorkbook::SaveAs(const DISPPARAMS& params) {
   if (length == 0) return E_INVALIDARG;
   for (UINT i = 0; i < length; ++i)
     if (path[i] == 0) return E_INVALIDARG;
-  int size = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), &utf8[0], size, nullptr, nullptr);
-  if (FAILED(hr = m_writer.SaveAs(utf8))) return hr;
+  if (FAILED(hr = m_writer.SaveAs(PathBytes(path, length)))) return hr;
   m_saved = true;
   return S_OK;
 }

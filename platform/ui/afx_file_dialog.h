@@ -17,7 +17,11 @@ class CFileDialog {
   virtual ~CFileDialog() = default;
 
   // IDOK with the path chosen, IDCANCEL when the person cancelled. A name
-  // without an extension gets the default extension.
+  // without an extension gets the default extension, spelt as the filter's
+  // first pattern spells it ("XLSX" with "*.xlsx" adds ".xlsx"). With
+  // OFN_OVERWRITEPROMPT, a path where something exists is asked about
+  // (Desktop::ConfirmOverwrite) with that extension added; "no" shows the
+  // dialog again with the same name.
   virtual INT_PTR DoModal();
   CString GetPathName() const { return m_strPathName; }
 

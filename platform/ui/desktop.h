@@ -19,6 +19,9 @@ struct SaveFileRequest {
   std::string fileName;          // proposed name
   std::string filter;            // "Description|*.ext|...|" as the framework writes it
   bool overwritePrompt = false;  // ask before replacing an existing file
+  // Shown again because the person declined to replace the file that
+  // fileName names; a desktop without a person to ask cancels instead.
+  bool askedAgain = false;
 };
 
 class Desktop {

@@ -21,6 +21,7 @@ DWORD Win32ErrorFromErrno(int err) {
     case EROFS: return ERROR_WRITE_PROTECT;
     case ENOSPC:
     case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EMFILE:

@@ -5,13 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_replace.h"
 #include "platform/win32/lasterror.h"
 
 namespace {
@@ -67,16 +65,41 @@ bool KeyValue(const std::string& text, std::string* key, std::string* value) {
   return true;
 }
 
-// Reads the file into lines; false when it cannot be read (missing file).
-bool ReadLines(const char* fileName, std::vector<Line>* lines, int* err) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
+// Reads the whole file and its mode; false with the errno when it cannot
+// be opened (ENOENT: missing) or a read fails part-way, so that no caller
+// takes the part read for the file.
+bool ReadFileBytes(const char* fileName, std::string* data, mode_t* mode, int* err) {
+  int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *err = errno;
     return false;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  const std::string data = all.str();
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *err = errno;
+    close(fd);
+    return false;
+  }
+  *mode = st.st_mode & 07777;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data->append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+// Splits the file's bytes into lines, each with its own ending.
+std::vector<Line> SplitLines(const std::string& data) {
+  std::vector<Line> lines;
   size_t start = 0;
   while (start < data.size()) {
     size_t nl = data.find('\n', start);
@@ -94,9 +117,9 @@ bool ReadLines(const char* fileName, std::vector<Line>* lines, int* err) {
       line.text = data.substr(start, end - start);
       start = nl + 1;
     }
-    lines->push_back(line);
+    lines.push_back(line);
   }
-  return true;
+  return lines;
 }
 
 // Finds the value; false when the section or the key is missing.
@@ -140,19 +163,6 @@ size_t CutAtCharacter(const std::string& text, size_t limit) {
   return limit;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 BOOL Fail(int err) {
   SetLastError(Win32ErrorFromErrno(err));
   return FALSE;
@@ -164,11 +174,11 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
                                DWORD size, LPCSTR fileName) {
   if (!buffer || size == 0) return 0;
   std::string value = defaultValue ? defaultValue : "";
-  std::vector<Line> lines;
+  std::string data, found;
+  mode_t mode;
   int err = 0;
-  std::string found;
-  if (section && key && fileName && ReadLines(fileName, &lines, &err) &&
-      FindValue(lines, section, key, &found)) {
+  if (section && key && fileName && ReadFileBytes(fileName, &data, &mode, &err) &&
+      FindValue(SplitLines(data), section, key, &found)) {
     value = found;
   }
   size_t n = CutAtCharacter(value, size - 1);
@@ -195,12 +205,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::vector<Line> lines;
+  std::string old;
+  mode_t mode = 0;
   int err = 0;
-  struct stat st;
-  bool existed = stat(fileName, &st) == 0;
-  if (existed && !ReadLines(fileName, &lines, &err)) return Fail(err);
-  if (!existed && errno != ENOENT) return Fail(errno);
+  bool existed = ReadFileBytes(fileName, &old, &mode, &err);
+  if (!existed && err != ENOENT) return Fail(err);
+  std::vector<Line> lines = SplitLines(old);
 
   // The file's own line ending for new lines; CR LF in a new file, as the
   // shop's Windows programs write theirs.
@@ -253,31 +263,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   std::string data;
   for (const Line& line : lines) data += line.text + line.ending;
 
-  // New file beside the old one, then rename over it.
-  std::string temp = std::string(fileName) + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) return Fail(errno);
-  mode_t mode = 0666;
-  if (existed) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode &= ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-  int writeErr = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    writeErr = errno;
-  }
-  if (ok && rename(temp.c_str(), fileName) != 0) {
-    ok = false;
-    writeErr = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return Fail(writeErr);
-  }
-  return TRUE;
+  // A new file keeps the old one's mode; a first one gets what the umask
+  // leaves of 0666, as any new file.
+  CFileReplacement file;
+  if (!file.Create(fileName)) return FALSE;
+  if (existed && !file.SetMode(mode)) return FALSE;
+  return file.Write(data.data(), data.size()) && file.Commit();
 }

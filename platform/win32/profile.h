@@ -25,6 +25,8 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // Sets `key` in `section` to `value`, adding the section and key when
 // missing; a null value removes the key, a null key the whole section.
 // Every other line stays byte for byte. The new contents go to a new file
-// beside the old one, which then replaces it by rename, so a failed write
-// leaves the old file as it was: FALSE with the last error set.
+// beside the old one, which then replaces it by rename (CFileReplacement),
+// so a failed write leaves the old file as it was: FALSE with the last error
+// set. An old file that cannot be read to its end is a failure too, never
+// taken for a shorter file.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

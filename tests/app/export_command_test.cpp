@@ -45,14 +45,8 @@ class ExportCommandTest : public ::testing::Test {
   }
 
   void MakeShop(const std::vector<std::string>& rows) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(shop.Path("kesto.db").c_str(), &db), SQLITE_OK);
-    std::string script = "BEGIN;\n";
-    for (const std::string& s : ShopSchema(ShopDialect::SQLite)) script += s + ";\n";
-    for (const std::string& s : rows) script += s + ";\n";
-    script += "COMMIT;\n";
-    ASSERT_EQ(sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    std::string error;
+    ASSERT_TRUE(CreateSQLiteShop(shop.Path("kesto.db"), rows, &error)) << error;
   }
 
   // Runs `brevan export` in the output folder, without a display, in

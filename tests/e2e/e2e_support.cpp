@@ -86,11 +86,7 @@ bool ExecSQLite(const std::string& path, const std::string& script, std::string*
 }
 
 bool MakeSQLiteShop(const std::string& path, const std::vector<std::string>& rows, std::string* error) {
-  std::string script = "BEGIN;\n";
-  for (const std::string& s : ShopSchema(ShopDialect::SQLite)) script += s + ";\n";
-  for (const std::string& s : rows) script += s + ";\n";
-  script += "COMMIT;\n";
-  return ExecSQLite(path, script, error);
+  return CreateSQLiteShop(path, rows, error);
 }
 
 std::set<std::string> FolderNames(const std::string& folder) {

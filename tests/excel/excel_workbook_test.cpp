@@ -128,6 +128,29 @@ TEST_F(ExcelWorkbookTest, SavingWhereNoFileCanBeWrittenFailsAndLeavesNothing) {
   EXPECT_EQ(std::vector<std::string>{"plain-file"}, m_folder.Entries());
 }
 
+// Symptom: SaveAs into a folder named in Windows-1251 (as the shop's
+// Windows programs name theirs) failed with path not found: the server got
+// the UTF-8 of the name instead of the bytes the client had found free.
+TEST_F(ExcelWorkbookTest, SavesIntoAFolderNamedInWindows1251) {
+  REQUIRE_WORKBOOK_READER();
+  std::string folder = m_folder.File("\xCE\xF2\xF7\xB8\xF2\xFB");  // "Отчёты"
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  std::string path = folder + "/Продажи.xlsx";
+  {
+    CExcelProbe excel;
+    CString error;
+    ASSERT_TRUE(excel.StartExcel(error) && excel.NewWorkbook(error)) << error.GetString();
+    ASSERT_TRUE(excel.SetCellText(0, 0, "Выручка", error)) << error.GetString();
+    ASSERT_TRUE(excel.SaveAs(path.c_str(), error)) << error.GetString();
+    EXPECT_STREQ(path.c_str(), excel.m_strFileName.GetString());
+  }
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"Выручка\" General Calibri/11", content.cells["A1"]);
+  EXPECT_EQ(std::vector<std::string>{"\xCE\xF2\xF7\xB8\xF2\xFB"}, m_folder.Entries());
+}
+
 TEST_F(ExcelWorkbookTest, AnExistingFileIsKeptAsItWas) {
   std::string path = m_folder.File("Продажи.xlsx");
   FILE* file = fopen(path.c_str(), "w");

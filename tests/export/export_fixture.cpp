@@ -1,7 +1,6 @@
 #include "tests/export/export_fixture.h"
 
 #include <dirent.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <climits>
@@ -29,18 +28,8 @@ void ExportTest::TearDown() {
 }
 
 void ExportTest::MakeShop(const std::vector<std::string>& rows) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(folder.Path("kesto.db").c_str(), &db), SQLITE_OK);
-  std::string script = "BEGIN;\n";
-  for (const std::string& s : ShopSchema(ShopDialect::SQLite)) script += s + ";\n";
-  for (const std::string& s : rows) script += s + ";\n";
-  script += "COMMIT;\n";
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
-  std::string text = message ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << text;
+  std::string error;
+  ASSERT_TRUE(CreateSQLiteShop(folder.Path("kesto.db"), rows, &error)) << error;
 }
 
 ExportResult ExportTest::Click(int button, __time64_t from, __time64_t to, const std::string& saveAs) {

@@ -416,15 +416,11 @@ INSTANTIATE_TEST_SUITE_P(Reports, CancelledRunTest, ::testing::Values(kPurchases
 // One result row that asks for more rows than a sheet has: the first and
 // the last row of the sheet get a cell, the rows between are only started
 // (a million cells would take minutes), then one row more is asked for.
+const ReportColumn kOneColumn[] = {{"Строка", 0}};
+
 class CSheetFillingReport : public CExportReport {
  public:
-  const ReportColumn* GetColumns(int* count) const override {
-    static const ReportColumn columns[] = {{"Строка", 0}};
-    *count = 1;
-    return columns;
-  }
-  const char* GetDefaultFileName() const override { return "Строки.xlsx"; }
-  CString BuildQuery(int64_t, int64_t) const override { return "SELECT 1"; }
+  CSheetFillingReport() : CExportReport(kOneColumn, "SELECT 1", "Строки.xlsx") {}
   RowWriteResult WriteRows(CAbstractRecordset&, CReportSheet& sheet, CString& error) override {
     while (sheet.NextRow(error)) {
       int row = sheet.GetRowCount();

@@ -42,4 +42,145 @@ TEST_F(PurchasePaymentsTest, OneRowPerPaymentNewestFirstWithHeaderFontWidthsAndT
   EXPECT_EQ(content.widths.count("D"), 0u);
 }
 
+// A document: Document(10, "'З-10'", "1", "NULL", 1, 0) is number З-10 of
+// supplier 1 without currency, record type 1, live.
+std::string Document(int id, const std::string& number, const std::string& supplier, const std::string& currency,
+                     int recordType, int deleted) {
+  return Row("waybills",
+             "id, waybill_date, waybill_number, contractor_id, currency_id, record_type, cost, paid, is_deleted",
+             std::to_string(id) + ", 1709251200, " + number + ", " + supplier + ", " + currency + ", " +
+                 std::to_string(recordType) + ", 1000, 1000, " + std::to_string(deleted));
+}
+std::string Payment(int id, int document, __time64_t date, const std::string& cost, int deleted = 0) {
+  return Row("payments", "id, waybill_id, payment_date, cost, is_deleted",
+             std::to_string(id) + ", " + std::to_string(document) + ", " + std::to_string(date) + ", " + cost + ", " +
+                 std::to_string(deleted));
+}
+
+struct PaymentCase {
+  const char* name;
+  const char* cost;
+  int paymentDeleted;
+  int documentDeleted;
+  int recordType;
+  const char* shown;  // column D of the payment's row; null: left out
+};
+
+void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.name; }
+
+class PaymentConditionTest : public PurchasePaymentsTest, public ::testing::WithParamInterface<PaymentCase> {};
+
+// Payment 200 of document 20 is the case's; payment 100 of document 10
+// stays in every case.
+TEST_P(PaymentConditionTest, OnlyTheConditionDecides) {
+  const PaymentCase& c = GetParam();
+  MakeShop({
+      Row("currencies", "id, currency_code", "1, 'RUB'"),
+      Row("suppliers", "id, name", "1, 'Ромашка'"),
+      Document(10, "'З-10'", "1", "1", 1, 0),
+      Payment(100, 10, Local(2024, 3, 5, 10), "50"),
+      Document(20, "'З-20'", "1", "1", c.recordType, c.documentDeleted),
+      Payment(200, 20, Local(2024, 3, 6, 10), c.cost, c.paymentDeleted),
+  });
+  ExportResult result = Click(IDC_EXPORT_PURCHASE_PAYMENTS, Local(2024, 3, 1), Local(2024, 3, 31));
+  ASSERT_EQ(result.outcome, ExportOutcome::Saved) << (desktop.messages.empty() ? "" : desktop.messages[0].text);
+  std::vector<std::string> rows;
+  if (c.shown) rows.push_back("2024-03-06|З-20|Ромашка|" + std::string(c.shown) + "|RUB|200");
+  rows.push_back("2024-03-05|З-10|Ромашка|50|RUB|100");
+  EXPECT_EQ(DataRows("report.xlsx", 6), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaymentConditionTest,
+                         ::testing::Values(PaymentCase{"a live payment of 0.006", "0.006", 0, 0, 1, "0.01"},
+                                           PaymentCase{"a payment of 0.005", "0.005", 0, 0, 1, nullptr},
+                                           PaymentCase{"a payment of 0", "0", 0, 0, 1, nullptr},
+                                           PaymentCase{"a negative payment", "-100", 0, 0, 1, nullptr},
+                                           PaymentCase{"a deleted payment", "70", 1, 0, 1, nullptr},
+                                           PaymentCase{"a payment of a deleted document", "70", 0, 1, 1, nullptr},
+                                           PaymentCase{"a payment of a sale document", "70", 0, 0, -1, nullptr},
+                                           PaymentCase{"a payment of record type 0", "70", 0, 0, 0, nullptr},
+                                           PaymentCase{"a payment of record type 2", "70", 0, 0, 2, nullptr}));
+
+// Berlin changes its clocks forward on 2024-03-31 and 2025-03-30 and back
+// on 2024-10-27. Period A, 31.03.2024 to 27.10.2024, has both bounds in
+// winter time; period B, 27.10.2024 to 30.03.2025, both in summer time.
+// Payments 1 to 8 lie one second either side of the bounds (UTC):
+//   1 1711839599 2024-03-30 22:59:59   2 1711839600 2024-03-30 23:00:00 (A from)
+//   3 1729979999 2024-10-26 21:59:59   4 1729980000 2024-10-26 22:00:00 (B from)
+//   5 1730069999 2024-10-27 22:59:59 (A to)   6 1730070000 2024-10-27 23:00:00
+//   7 1743371999 2025-03-30 21:59:59 (B to)   8 1743372000 2025-03-30 22:00:00
+TEST_F(PurchasePaymentsTest, BoundsAreTheLocalFirstAndLastSecondAcrossDaylightSaving) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  MakeShop({
+      Document(10, "'З-10'", "NULL", "NULL", 1, 0),
+      Payment(1, 10, 1711839599, "1"),
+      Payment(2, 10, 1711839600, "2"),
+      Payment(3, 10, 1729979999, "3"),
+      Payment(4, 10, 1729980000, "4"),
+      Payment(5, 10, 1730069999, "5"),
+      Payment(6, 10, 1730070000, "6"),
+      Payment(7, 10, 1743371999, "7"),
+      Payment(8, 10, 1743372000, "8"),
+  });
+  const struct {
+    __time64_t from, to;  // the pickers' time of day plays no part
+    const char* file;
+    std::vector<std::string> rows;
+  } periods[] = {
+      {Local(2024, 3, 31, 12), Local(2024, 10, 27, 12), "a.xlsx",
+       {"2024-10-27|З-10||5||5", "2024-10-27|З-10||4||4", "2024-10-26|З-10||3||3", "2024-03-31|З-10||2||2"}},
+      {Local(2024, 10, 27, 12), Local(2025, 3, 30, 12), "b.xlsx",
+       {"2025-03-30|З-10||7||7", "2024-10-28|З-10||6||6", "2024-10-27|З-10||5||5", "2024-10-27|З-10||4||4"}},
+  };
+  for (const auto& period : periods) {
+    ExportResult result = Click(IDC_EXPORT_PURCHASE_PAYMENTS, period.from, period.to, period.file);
+    ASSERT_EQ(result.outcome, ExportOutcome::Saved) << period.file;
+    EXPECT_EQ(DataRows(period.file, 6), period.rows) << period.file;
+  }
+}
+
+// A document without supplier or currency, and one whose supplier and
+// currency rows are missing: no cell in columns C and E.
+TEST_F(PurchasePaymentsTest, MissingSupplierOrCurrencyLeavesTheCellEmpty) {
+  MakeShop({
+      Row("currencies", "id, currency_code", "1, 'RUB'"),
+      Row("suppliers", "id, name", "1, 'Ромашка'"),
+      Document(10, "'З-10'", "NULL", "1", 1, 0),
+      Payment(100, 10, Local(2024, 3, 7), "10"),
+      Document(20, "'З-20'", "1", "NULL", 1, 0),
+      Payment(200, 20, Local(2024, 3, 6), "20"),
+      Document(30, "'З-30'", "99", "99", 1, 0),
+      Payment(300, 30, Local(2024, 3, 5), "30"),
+  });
+  ExportResult result = Click(IDC_EXPORT_PURCHASE_PAYMENTS, Local(2024, 3, 1), Local(2024, 3, 31));
+  ASSERT_EQ(result.outcome, ExportOutcome::Saved) << (desktop.messages.empty() ? "" : desktop.messages[0].text);
+  EXPECT_EQ(DataRows("report.xlsx", 6),
+            (std::vector<std::string>{"2024-03-07|З-10||10|RUB|100", "2024-03-06|З-20|Ромашка|20||200",
+                                      "2024-03-05|З-30||30||300"}));
+  WorkbookContent content = Read("report.xlsx");
+  for (const char* cell : {"C2", "E3", "C4", "E4"}) EXPECT_EQ(content.cells.count(cell), 0u) << cell;
+}
+
+// Three payments of one document, stored out of date order, around a
+// payment of another document: the latest payment first.
+TEST_F(PurchasePaymentsTest, EveryPaymentOfADocumentIsARowNewestFirst) {
+  MakeShop({
+      Row("suppliers", "id, name", "1, 'Ромашка'"),
+      Row("suppliers", "id, name", "2, 'Лютик'"),
+      Document(10, "'З-10'", "1", "NULL", 1, 0),
+      Payment(101, 10, Local(2024, 3, 10, 9), "100"),
+      Payment(102, 10, Local(2024, 3, 3, 9), "200"),
+      Payment(103, 10, Local(2024, 3, 20, 9), "300"),
+      Document(20, "'З-20'", "2", "NULL", 1, 0),
+      Payment(201, 20, Local(2024, 3, 15, 9), "400"),
+  });
+  ExportResult result = Click(IDC_EXPORT_PURCHASE_PAYMENTS, Local(2024, 3, 1), Local(2024, 3, 31));
+  ASSERT_EQ(result.outcome, ExportOutcome::Saved) << (desktop.messages.empty() ? "" : desktop.messages[0].text);
+  EXPECT_EQ(result.rows, 4);
+  EXPECT_EQ(DataRows("report.xlsx", 6),
+            (std::vector<std::string>{"2024-03-20|З-10|Ромашка|300||103", "2024-03-15|З-20|Лютик|400||201",
+                                      "2024-03-10|З-10|Ромашка|100||101", "2024-03-03|З-10|Ромашка|200||102"}));
+}
+
 }  // namespace

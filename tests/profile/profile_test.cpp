@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "tests/fixtures/temp_folder.h"
+#include "tests/win32/umask_watch.h"
 
 namespace {
 
@@ -208,6 +211,86 @@ TEST(ProfileWrite, FailedWriteLeavesTheOldFileIntact) {
     closedir(dir);
   }
   EXPECT_EQ(entries, 1);
+}
+
+// Symptom: the writer read the umask by setting it to 0 and back, a moment
+// in which another thread's new files got every permission.
+TEST(ProfileWrite, NewFileGetsWhatTheUmaskLeavesWithoutTouchingIt) {
+  TempFolder folder;
+  std::string path = folder.Path("export1c.ini");
+  long watched = UmaskCalls();
+  mode_t previous = umask(027);
+  ASSERT_EQ(watched + 1, UmaskCalls()) << "umask is not watched in this program";
+  long before = UmaskCalls();
+  BOOL created = WritePrivateProfileStringA("General", "Date start", "1", path.c_str());
+  BOOL replaced = WritePrivateProfileStringA("General", "Date stop", "2", path.c_str());
+  long calls = UmaskCalls() - before;
+  umask(previous);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(calls, 0);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(0640));
+}
+
+TEST(ProfileWrite, ReplacementKeepsTheOldFilesMode) {
+  TempFolder folder;
+  folder.Write("export1c.ini", "[General]\r\nDate start=1\r\n");
+  std::string path = folder.Path("export1c.ini");
+  ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date start", "2", path.c_str()));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(0604));
+}
+
+TEST(ProfileWrite, MissingFolderFailsWithPathNotFound) {
+  TempFolder folder;
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("General", "Date start", "1", folder.Path("gone/export1c.ini").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(folder.Exists("gone"));
+}
+
+// Symptom: a read that failed part-way was taken for the end of the file,
+// and the write put back a file holding only what was read.
+TEST(ProfileWrite, FailedReadOfTheOldFileLeavesItAsItWas) {
+  const struct {
+    const char* name;
+    const char* target;  // what export1c.ini links to; empty: the test folder
+    DWORD error;         // 0: whatever the system gives
+  } cases[] = {
+      {"a folder, read gives EISDIR", "", ERROR_ACCESS_DENIED},
+      {"process memory at 0, read gives EIO", "/proc/self/mem", 0},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    std::string target = *c.target ? c.target : folder.path();
+    std::string path = folder.Path("export1c.ini");
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << c.name;
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringA("General", "Date start", "none", buffer, sizeof buffer, path.c_str()), 4u)
+        << c.name;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(WritePrivateProfileStringA("General", "Date start", "1", path.c_str())) << c.name;
+    if (c.error) {
+      EXPECT_EQ(GetLastError(), c.error) << c.name;
+    } else {
+      EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << c.name;
+    }
+    // The link is still the link, and nothing was left beside it.
+    char link[4096];
+    ssize_t n = readlink(path.c_str(), link, sizeof link);
+    EXPECT_EQ(std::string(link, n > 0 ? static_cast<size_t>(n) : 0), target) << c.name;
+    DIR* dir = opendir(folder.path().c_str());
+    ASSERT_NE(dir, nullptr);
+    int entries = 0;
+    while (struct dirent* entry = readdir(dir))
+      entries += std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
+    closedir(dir);
+    EXPECT_EQ(entries, 1) << c.name;
+  }
 }
 
 }  // namespace

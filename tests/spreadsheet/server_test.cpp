@@ -1,14 +1,28 @@
 // The spreadsheet server through raw automation calls, with the saved files
 // read back by openpyxl.
 #include <clocale>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/dispids.h"
+#include "platform/win32/codepage.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
+#include "tests/win32/in_child.h"
+#include "tests/win32/umask_watch.h"
 
 using namespace spreadsheet;
 
@@ -314,6 +328,185 @@ TEST_F(ServerTest, SaveAsLeavesOnlyTheFinishedFile) {
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(static_cast<mode_t>(0666 & ~mask), st.st_mode & 0777);
+}
+
+// Symptom: the writer read the umask by setting it to 0 and back, a moment
+// in which another thread's new files got every permission.
+TEST_F(ServerTest, SaveAsNeverTouchesTheUmask) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"data"));
+  long watched = UmaskCalls();
+  mode_t previous = umask(027);
+  ASSERT_EQ(watched + 1, UmaskCalls()) << "umask is not watched in this program";
+  long before = UmaskCalls();
+  HRESULT hr = SaveAs(m_folder.File("mask.xlsx"));
+  long calls = UmaskCalls() - before;
+  umask(previous);
+  ASSERT_EQ(S_OK, hr);
+  EXPECT_EQ(0, calls);
+  struct stat st;
+  ASSERT_EQ(0, stat(m_folder.File("mask.xlsx").c_str(), &st));
+  EXPECT_EQ(static_cast<mode_t>(0640), st.st_mode & 0777);
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SaveCutShortTest : public ServerTest {
+ protected:
+  // A sheet whose part is some hundred kilobytes and compresses to a few.
+  void FillSheet() {
+    for (int row = 1; row <= 4000; ++row) {
+      std::string n = std::to_string(row);
+      ASSERT_EQ(S_OK, PutValue("A" + n, Utf16(n + ".25")));
+      ASSERT_EQ(S_OK, PutValue("B" + n, u"15.03.2024"));
+      ASSERT_EQ(S_OK, PutValue("C" + n, u"Поставщик"));
+    }
+  }
+};
+
+// Symptom: with the file-size limit below the sheet's part, libxlsxwriter
+// cut the part short unnoticed and SaveAs answered S_OK with a workbook
+// that does not open.
+TEST_F(SaveCutShortTest, AFileSizeLimitFailsTheSaveAndLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(FillSheet());
+  const struct {
+    const char* name;
+    rlim_t limit;
+  } cases[] = {
+      {"below the sheet part, above the package", 64 * 1024},
+      {"below the package itself", 4 * 1024},
+  };
+  std::string path = m_folder.File("Закупки.xlsx");
+  for (const auto& c : cases) {
+    // The child saves; the workbook of the test program stays unsaved.
+    std::string answer = RunInChild([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {c.limit, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+      return std::to_string(SaveAs(path));
+    });
+    EXPECT_EQ(std::to_string(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)), answer) << c.name;
+    EXPECT_TRUE(m_folder.Entries().empty()) << c.name;
+  }
+  // Without the limit the same workbook saves whole.
+  REQUIRE_WORKBOOK_READER();
+  ASSERT_EQ(S_OK, SaveAs(path));
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"Поставщик\" General Calibri/11", content.cells["C4000"]);
+}
+
+// Symptom: with the temporary folder full, libxlsxwriter cut the sheet's
+// part short unnoticed and SaveAs answered S_OK. The child saves with /tmp
+// a 16 KiB tmpfs of its own (a private mount namespace, which takes root),
+// from the test's folder as its working folder, which the mount leaves
+// reachable. It answers with the HRESULT and what is left in the folder of
+// the path.
+TEST_F(SaveCutShortTest, AFullTemporaryFolderFailsASaveThereAndNoOther) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  ASSERT_NO_FATAL_FAILURE(FillSheet());
+  auto saveWithSmallTmp = [&](const std::string& folder) {
+    return RunInChild([&] {
+      if (chdir(m_folder.Path().c_str()) != 0) return std::string("chdir failed");
+      if (unshare(CLONE_NEWNS) != 0) return std::string("unshare failed: ") + std::strerror(errno);
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", "/tmp", "tmpfs", 0, "size=16k") != 0)
+        return std::string("mount failed: ") + std::strerror(errno);
+      if (mkdir("/tmp/out", 0755) != 0) return std::string("mkdir failed");
+      HRESULT hr = SaveAs(folder + "/Закупки.xlsx");
+      std::string left;
+      for (const std::string& name : EntriesOf(folder)) left += " " + name;
+      return std::to_string(hr) + " left:" + left;
+    });
+  };
+  std::string answer = saveWithSmallTmp("/tmp/out");
+  if (answer.rfind("unshare failed", 0) == 0 || answer.rfind("mount failed", 0) == 0) {
+    if (RequireAllComponents()) FAIL() << answer;
+    GTEST_SKIP() << answer;
+  }
+  EXPECT_EQ(std::to_string(HRESULT_FROM_WIN32(ERROR_DISK_FULL)) + " left:", answer);
+
+  // A save to another file system keeps its temporary files there: the full
+  // /tmp does not matter.
+  EXPECT_EQ("0 left: Закупки.xlsx", saveWithSmallTmp("."));
+  REQUIRE_WORKBOOK_READER();
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(m_folder.File("Закупки.xlsx"), &content, &error)) << error;
+  EXPECT_EQ("s \"Поставщик\" General Calibri/11", content.cells["C4000"]);
+}
+
+struct FolderCase {
+  const char* name;
+  std::string folder;
+  std::string file;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFolderNameTest : public ServerTest, public ::testing::WithParamInterface<FolderCase> {
+ protected:
+  // SaveAs with the BSTR that a client makes from its 8-bit path (CP_ACP).
+  HRESULT SaveAsAnsi(const std::string& path) {
+    int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &text[0], n);
+    BSTR bstr = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    HRESULT hr = CallMember(m_workbook, u"SaveAs", DISPATCH_METHOD, nullptr, {VariantFromBstr(bstr)});
+    SysFreeString(bstr);
+    return hr;
+  }
+};
+
+// Symptom: a folder named in Windows-1251 was found by the client under its
+// bytes, and the save went to the UTF-8 of its name, which does not exist.
+TEST_P(SaveFolderNameTest, SavesUnderThePathBytesTheClientHeld) {
+  REQUIRE_WORKBOOK_READER();
+  const FolderCase& c = GetParam();
+  std::string folder = m_folder.File(c.folder);
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  std::string path = folder + "/" + c.file;
+  ASSERT_EQ(S_OK, PutValue("A1", u"Выручка"));
+  ASSERT_EQ(S_OK, SaveAsAnsi(path));
+
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"Выручка\" General Calibri/11", content.cells["A1"]);
+  EXPECT_EQ(std::vector<std::string>{c.file}, EntriesOf(folder));
+  EXPECT_EQ(std::vector<std::string>{c.folder}, m_folder.Entries());
+}
+
+// "Отчёты" in Windows-1251; a UTF-8 file name after it is decoded as
+// Windows-1251 too, as the whole path is not UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveFolderNameTest,
+    ::testing::Values(FolderCase{"LegacyFolderAsciiFile", "\xCE\xF2\xF7\xB8\xF2\xFB", "sales.xlsx"},
+                      FolderCase{"LegacyFolderUtf8File", "\xCE\xF2\xF7\xB8\xF2\xFB", "Продажи.xlsx"},
+                      FolderCase{"Utf8Folder", "Отчёты", "Продажи.xlsx"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// Both spellings exist: the UTF-8 one, the ANSI code page's own, is taken.
+TEST_F(SaveFolderNameTest, TheUtf8FolderWinsWhenBothExist) {
+  std::string legacy = m_folder.File("\xCE\xF2\xF7\xB8\xF2\xFB");
+  std::string utf8 = m_folder.File("Отчёты");
+  ASSERT_EQ(0, mkdir(legacy.c_str(), 0755));
+  ASSERT_EQ(0, mkdir(utf8.c_str(), 0755));
+  ASSERT_EQ(S_OK, PutValue("A1", u"x"));
+  ASSERT_EQ(S_OK, SaveAsAnsi(utf8 + "/a.xlsx"));
+  EXPECT_EQ(std::vector<std::string>{"a.xlsx"}, EntriesOf(utf8));
+  EXPECT_TRUE(EntriesOf(legacy).empty());
 }
 
 TEST_F(ServerTest, SavedWorkbookCannotBeChangedAnyMore) {

@@ -61,3 +61,10 @@ bool ReadWorkbookPart(const std::string& path, const std::string& part, std::str
                  Quote(path) + " 2>&1",
              text);
 }
+
+bool RepackWorkbook(const std::string& source, const std::string& target, const std::string& options,
+                    std::string* error) {
+  return Run(std::string(kPython) + " " + Quote(BREVAN_REPACK_WORKBOOK_SCRIPT) + " " + Quote(source) + " " +
+                 Quote(target) + " " + options + " 2>&1",
+             error);
+}

@@ -22,6 +22,13 @@ bool ReadWorkbook(const std::string& path, WorkbookContent* content, std::string
 // The raw text of one part of the package, such as "xl/worksheets/sheet1.xml".
 bool ReadWorkbookPart(const std::string& path, const std::string& part, std::string* text);
 
+// Copies the package at `source` to `target` through Python's zipfile
+// (repack_workbook.py); `options` are the script's own ("--cut PART BYTES",
+// "--drop PART"), already quoted where needed. FALSE with the script's
+// output in `error`.
+bool RepackWorkbook(const std::string& source, const std::string& target, const std::string& options,
+                    std::string* error);
+
 // Tests that need a component fail without it under BREVAN_REQUIRE_ALL=1
 // (the test script) and are skipped in a hand run.
 inline bool RequireAllComponents() {

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-DisplayDesktop* TestDesktop() {
+DisplayDriver* TestDisplay() {
   static std::unique_ptr<DisplayDesktop> desktop;
+  static std::unique_ptr<DisplayDriver> driver;
   static bool tried = false;
   if (!tried) {
     tried = true;
@@ -17,9 +18,10 @@ DisplayDesktop* TestDesktop() {
       static char* argv[] = {name, nullptr};
       std::string error;
       desktop = CreateWxDesktop(1, argv, &error);
+      if (desktop) driver = std::make_unique<DisplayDriver>(desktop.get());
     }
   }
-  return desktop.get();
+  return driver.get();
 }
 
 bool RequireAll() {

@@ -1,10 +1,10 @@
-// The display of the GUI tests: one wx desktop per process, made on first
-// use; null without a display.
+// The display of the GUI tests: one wx desktop and its driver per process,
+// made on first use; null without a display.
 #pragma once
 
-#include "platform/ui/wx_desktop.h"
+#include "tests/ui/display_driver.h"
 
-DisplayDesktop* TestDesktop();
+DisplayDriver* TestDisplay();
 // BREVAN_REQUIRE_ALL=1: a missing component fails the test instead of
 // skipping it.
 bool RequireAll();

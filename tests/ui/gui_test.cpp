@@ -20,7 +20,7 @@
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
-#include "platform/ui/wx_desktop.h"
+#include "platform/ui/afxwin.h"
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
@@ -57,7 +57,7 @@ std::string ScreenshotDir() {
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    desktop = TestDesktop();
+    desktop = TestDisplay();
     if (!desktop) {
       if (RequireAll()) FAIL() << "no display: run under xvfb-run";
       GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
@@ -73,7 +73,7 @@ class GuiTest : public ::testing::Test {
     if (!folder.empty()) fs::remove_all(folder);
   }
 
-  DisplayDesktop* desktop = nullptr;
+  DisplayDriver* desktop = nullptr;
   fs::path folder;
   CBrevanApp app;  // the one application object; it registers the resources
 };
@@ -84,7 +84,7 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
   __time64_t to = CTime(2024, 3, 20, 8, 30, 0).GetTime();
   std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << to << "\r\n";
 
-  SIZE base = desktop->DialogBaseUnits(DialogLogFont("MS Shell Dlg", 8));
+  SIZE base = desktop->desktop().DialogBaseUnits(DialogLogFont("MS Shell Dlg", 8));
   std::vector<std::string> failures;
   bool mainShown = false, aboutShown = false;
 
@@ -202,7 +202,7 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
 namespace {
 
 TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
-  DisplayDesktop* desktop = TestDesktop();
+  DisplayDriver* desktop = TestDisplay();
   if (!desktop) {
     if (RequireAll()) FAIL() << "no display: run under xvfb-run";
     GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
@@ -214,7 +214,7 @@ TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
 }
 
 TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
-  if (!TestDesktop()) {
+  if (!TestDisplay()) {
     if (RequireAll()) FAIL() << "no display: run under xvfb-run";
     GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
   }
@@ -299,7 +299,7 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
     ASSERT_TRUE(desktop->MovePointer(link, 5, 5));
     seen = GetCursor();
     ASSERT_TRUE(desktop->MovePointer(dialog, 5, 5));  // off the link
-    ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Escape));
+    ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape));
   });
   {
     CBrevanDlg dlg;
@@ -321,7 +321,7 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
 
   // Enter, with the focus in the first picker, reaches the OK command.
   fs::remove(ini);
-  desktop->QueueShownScript([&](HWND) { ASSERT_TRUE(desktop->PressKey(DisplayDesktop::Key::Enter)); });
+  desktop->QueueShownScript([&](HWND) { ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter)); });
   {
     CBrevanDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -338,6 +338,139 @@ TEST_F(GuiTest, RealInputReachesTheModel) {
   }
   std::ifstream in(ini, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The save dialog on the display asks nothing itself: a name typed without
+// the extension whose file exists is asked about once, the extension
+// added, in a real Yes/No question; "no" shows the save dialog again with
+// that name in its folder.
+TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
+  std::ofstream(folder / "Закупки.xlsx") << "old";
+  const std::string existing = (folder / "Закупки.xlsx").string();
+  // The first dialog opens in the current folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  struct Case {
+    const char* name;
+    DisplayDriver::Key answer;  // to the question: Enter takes Yes, Esc closes it unanswered
+    INT_PTR result;
+    size_t dialogs;
+  };
+  const Case cases[] = {
+      {"yes", DisplayDriver::Key::Enter, IDOK, 2},
+      {"no", DisplayDriver::Key::Escape, IDCANCEL, 3},
+  };
+  for (const Case& c : cases) {
+    std::vector<ShownToolkitDialog> seen;
+    desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
+      seen.push_back(shown);
+      ASSERT_TRUE(desktop->TypeFileName("Закупки"));
+      ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter));
+    });
+    desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
+      seen.push_back(shown);
+      ASSERT_TRUE(desktop->PressKey(c.answer));
+    });
+    if (c.dialogs > 2) {
+      desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
+        seen.push_back(shown);
+        ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape));
+      });
+    }
+    CFileDialog dialog(FALSE, "XLSX", "Закупки.xlsx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||");
+    EXPECT_EQ(dialog.DoModal(), c.result) << c.name;
+    EXPECT_EQ(std::string(dialog.GetPathName().GetString()), c.result == IDOK ? existing : "") << c.name;
+    ASSERT_EQ(seen.size(), c.dialogs) << c.name;
+    EXPECT_EQ(seen[0].kind, "file") << c.name;
+    EXPECT_EQ(seen[0].title, "Сохранить как") << c.name;
+    EXPECT_EQ(seen[0].fileName, "Закупки.xlsx") << c.name;
+    EXPECT_FALSE(seen[0].overwritePrompt) << c.name << ": the toolkit would ask about the name as typed";
+    EXPECT_EQ(seen[1].kind, "message") << c.name;
+    EXPECT_EQ(seen[1].title, "Подтвердить сохранение в виде") << c.name;
+    EXPECT_EQ(seen[1].message, existing + " уже существует.\nВы хотите заменить его?") << c.name;
+    EXPECT_TRUE(seen[1].yesNo) << c.name;
+    if (c.dialogs > 2) {
+      EXPECT_EQ(seen[2].kind, "file") << c.name;
+      EXPECT_EQ(seen[2].folder, folder.string()) << c.name;
+      EXPECT_EQ(seen[2].fileName, "Закупки.xlsx") << c.name;
+    }
+  }
+  fs::current_path(before);
+  std::ifstream in(existing);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old")
+      << "the dialog itself replaces nothing";
+}
+
+}  // namespace
+
+namespace {
+
+bool ProgressWindowShown(DisplayDriver* desktop, ShownTopLevel* progress) {
+  return desktop->InspectTopLevel("Выгрузка", progress) && progress->shown;
+}
+
+// A long run on the display, one notice a row: nothing in its first
+// second, then a small window over the dialog with the rows written and
+// Cancel, the dialog's own buttons unusable meanwhile. Cancel, clicked
+// through the X server, reaches the run through its notices; the end of
+// the run closes the window and gives the dialog back.
+TEST_F(GuiTest, ProgressWindowOfALongRunShowsTheRowsAndCancels) {
+  using namespace std::chrono_literals;
+  Desktop& shown = desktop->desktop();
+  desktop->QueueShownScript([&](HWND dialog) {
+    auto started = std::chrono::steady_clock::now();
+    auto since = [&]() { return std::chrono::steady_clock::now() - started; };
+    long rows = 0;
+    ShownTopLevel progress;
+    while (since() < 700ms) ASSERT_TRUE(shown.ReportProgress(++rows));
+    EXPECT_FALSE(ProgressWindowShown(desktop, &progress)) << "nothing within the first second";
+
+    while (!ProgressWindowShown(desktop, &progress) && since() < 5s) ASSERT_TRUE(shown.ReportProgress(++rows));
+    ASSERT_TRUE(progress.shown) << "the window appears after about a second";
+    EXPECT_EQ(CountTopLevelWindowsTitled("Выгрузка", getpid()), 1) << "on the display";
+    EXPECT_EQ(progress.buttons, std::vector<std::string>{"Отмена"});
+    ShownWindow close;
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDOK), &close));
+    EXPECT_FALSE(close.enabled) << "the dialog's buttons are unusable meanwhile";
+
+    // The count follows the rows, a few times a second.
+    auto more = since() + 600ms;
+    while (since() < more) ASSERT_TRUE(shown.ReportProgress(++rows));
+    ASSERT_TRUE(desktop->InspectTopLevel("Выгрузка", &progress));
+    ASSERT_EQ(progress.labels.size(), 2u);
+    const std::string prefix = "Записано строк: ";
+    ASSERT_EQ(progress.labels[0].rfind(prefix, 0), 0u) << progress.labels[0];
+    long shownRows = std::stol(progress.labels[0].substr(prefix.size()));
+    EXPECT_GT(shownRows, rows / 2) << progress.labels[0];
+    EXPECT_LE(shownRows, rows) << progress.labels[0];
+    EXPECT_EQ(progress.labels[1].rfind("Прошло: 0:0", 0), 0u) << progress.labels[1];
+
+    ASSERT_TRUE(desktop->ClickButtonIn("Выгрузка", "Отмена"));
+    bool cancelled = false;
+    while (!cancelled && since() < 10s) cancelled = !shown.ReportProgress(++rows);
+    EXPECT_TRUE(cancelled) << "Cancel reaches the run";
+    EXPECT_FALSE(shown.ReportProgress(++rows)) << "the run stays cancelled until it ends";
+
+    shown.EndProgress();
+    desktop->ProcessEvents(100);
+    EXPECT_FALSE(ProgressWindowShown(desktop, &progress)) << "the end of the run closes the window";
+    EXPECT_EQ(CountTopLevelWindowsTitled("Выгрузка", getpid()), 0);
+    ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDOK), &close));
+    EXPECT_TRUE(close.enabled) << "the dialog is usable again";
+
+    // The next run starts afresh: not cancelled, no window at once.
+    EXPECT_TRUE(shown.ReportProgress(1));
+    EXPECT_FALSE(ProgressWindowShown(desktop, &progress));
+    shown.EndProgress();
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  CBrevanDlg dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // calls (message boxes, save dialog, wait cursor, opening documents).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <thread>
 
 #include "platform/ui/afxwin.h"
@@ -194,10 +198,76 @@ TEST_F(ModelTest, SaveDialogAddsTheDefaultExtensionOnlyWhenMissing) {
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_EQ(std::string(dialog.GetPathName().GetString()), c.path);
   }
-  ASSERT_EQ(desktop.saveRequests.size(), 3u);
+  // The extension added is spelt as the shown file type spells it: on a
+  // file system where case matters, ".XLSX" would be another file.
+  struct Spelling {
+    const char* defaultExtension;
+    const char* filter;
+    std::string path;
+  };
+  const Spelling spellings[] = {
+      {"XLSX", "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||", "/tmp/out/Закупки.xlsx"},
+      {"xlsx", "Excel (*.XLSX)|*.XLSX||", "/tmp/out/Закупки.XLSX"},
+      {"XLSX", "Все файлы (*.*)|*.*|Файлы Excel (*.xlsx)|*.xlsx||", "/tmp/out/Закупки.XLSX"},
+      {"XLSX", "Книги (*.xlsx;*.xlsm)|*.xlsx;*.xlsm||", "/tmp/out/Закупки.XLSX"},
+      {"XLSX", "", "/tmp/out/Закупки.XLSX"},
+  };
+  for (const Spelling& c : spellings) {
+    desktop.saveAnswers.push_back(std::string("/tmp/out/Закупки"));
+    CFileDialog dialog(FALSE, c.defaultExtension, "Закупки.xlsx", OFN_OVERWRITEPROMPT, c.filter);
+    EXPECT_EQ(dialog.DoModal(), IDOK) << c.filter;
+    EXPECT_EQ(std::string(dialog.GetPathName().GetString()), c.path) << c.filter;
+  }
+  ASSERT_EQ(desktop.saveRequests.size(), 3u + std::size(spellings));
   EXPECT_EQ(desktop.saveRequests[0].fileName, "Продажи.xlsx");
   EXPECT_EQ(desktop.saveRequests[0].filter, "Excel (*.xlsx)|*.xlsx||");
   EXPECT_TRUE(desktop.saveRequests[0].overwritePrompt);
+}
+
+// The overwrite question names the path that will be used, the default
+// extension added; "no" shows the dialog again with that same path.
+TEST(SaveDialogTest, AsksAboutTheFinalPathAndAsksAgainOnNo) {
+  TempFolder folder;
+  folder.Write("Закупки.xlsx", "old");
+  const std::string existing = folder.Path("Закупки.xlsx");
+  struct Case {
+    const char* name;
+    DWORD flags;
+    std::vector<std::optional<std::string>> answers;  // what the person chose, in order
+    std::deque<bool> replace;                         // the answers to the overwrite question
+    INT_PTR result;
+    std::string path;
+    std::vector<std::string> questions;
+  };
+  const DWORD prompt = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  const Case cases[] = {
+      {"typed without the extension, replaced", prompt, {folder.Path("Закупки")}, {true}, IDOK, existing, {existing}},
+      {"typed with the extension, replaced", prompt, {existing}, {true}, IDOK, existing, {existing}},
+      {"no, then another name", prompt, {folder.Path("Закупки"), folder.Path("Другие")}, {false}, IDOK,
+       folder.Path("Другие.xlsx"), {existing}},
+      {"no, then cancelled", prompt, {folder.Path("Закупки"), std::nullopt}, {false}, IDCANCEL, "", {existing}},
+      {"no, the same name again, yes", prompt, {folder.Path("Закупки"), existing}, {false, true}, IDOK, existing,
+       {existing, existing}},
+      {"a new file", prompt, {folder.Path("Новые")}, {}, IDOK, folder.Path("Новые.xlsx"), {}},
+      {"no prompt asked for", OFN_HIDEREADONLY, {folder.Path("Закупки")}, {}, IDOK, existing, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptedDesktop desktop;
+    desktop.saveAnswers.assign(c.answers.begin(), c.answers.end());
+    desktop.overwriteAnswers = c.replace;
+    CFileDialog dialog(FALSE, "XLSX", "Закупки.xlsx", c.flags, "Файлы Excel (*.xlsx)|*.xlsx||");
+    EXPECT_EQ(dialog.DoModal(), c.result) << c.name;
+    EXPECT_EQ(std::string(dialog.GetPathName().GetString()), c.path) << c.name;
+    EXPECT_EQ(desktop.overwriteQuestions, c.questions) << c.name;
+    ASSERT_EQ(desktop.saveRequests.size(), c.answers.size()) << c.name;
+    EXPECT_EQ(desktop.saveRequests[0].fileName, "Закупки.xlsx") << c.name;
+    EXPECT_FALSE(desktop.saveRequests[0].askedAgain) << c.name;
+    for (size_t i = 1; i < desktop.saveRequests.size(); ++i) {
+      EXPECT_EQ(desktop.saveRequests[i].fileName, existing) << c.name << ": the refused name is proposed again";
+      EXPECT_TRUE(desktop.saveRequests[i].askedAgain) << c.name;
+    }
+  }
+  EXPECT_EQ(folder.Read("Закупки.xlsx"), "old") << "the dialog itself replaces nothing";
 }
 
 TEST_F(ModelTest, WaitCursorNests) {
@@ -270,6 +340,155 @@ TEST(ConsoleDesktopTest, MessagesGoToStderrAndTheSaveDialogTakesTheGivenPath) {
   console.SetSavePath("/tmp/x.xlsx");
   EXPECT_TRUE(console.AskSavePath(nullptr, request, &path));
   EXPECT_EQ(path, "/tmp/x.xlsx");
+}
+
+// Counts the save dialogs; from the third on it cancels, so that a dialog
+// asking again for ever fails the test instead of hanging it.
+class CountingConsole : public ConsoleDesktop {
+ public:
+  bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
+    if (++asked > 2) return false;
+    return ConsoleDesktop::AskSavePath(owner, request, path);
+  }
+  int asked = 0;
+};
+
+// Nobody can answer the overwrite question on the console: the caller's
+// rule does, silently, and a refusal cancels the dialog instead of asking
+// again for ever.
+TEST(ConsoleDesktopTest, ExistingFileIsReplacedOrRefusedByTheRule) {
+  using Rule = ConsoleDesktop::OverwriteRule;
+  TempFolder folder;
+  folder.Write("Продажи.xlsx", "old");
+  struct Case {
+    const char* name;
+    std::optional<Rule> rule;  // nullopt: as the console starts
+    const char* answer;
+    INT_PTR result;
+    bool refused;
+    int asked;
+  };
+  const Case cases[] = {
+      {"refused by default", std::nullopt, "Продажи", IDCANCEL, true, 2},
+      {"refused", Rule::Refuse, "Продажи.xlsx", IDCANCEL, true, 2},
+      {"replaced", Rule::Replace, "Продажи", IDOK, false, 1},
+      {"a new file under the refusing rule", Rule::Refuse, "Новые", IDOK, false, 1},
+  };
+  for (const Case& c : cases) {
+    CountingConsole console;
+    SetDesktop(&console);
+    if (c.rule) console.SetOverwriteRule(*c.rule);
+    console.SetSavePath(folder.Path(c.answer));
+    CFileDialog dialog(FALSE, "XLSX", "Продажи.xlsx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Файлы Excel (*.xlsx)|*.xlsx||");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog.DoModal(), c.result) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+    EXPECT_EQ(console.RefusedExisting(), c.refused) << c.name;
+    EXPECT_EQ(console.asked, c.asked) << c.name << ": asked again once at most, and cancelled";
+    SetDesktop(nullptr);
+  }
+
+  // A refusal is forgotten by the next save dialog.
+  CountingConsole console;
+  SetDesktop(&console);
+  console.SetSavePath(folder.Path("Продажи"));
+  const DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  const char* filter = "Файлы Excel (*.xlsx)|*.xlsx||";
+  CFileDialog refused(FALSE, "XLSX", "Продажи.xlsx", flags, filter);
+  EXPECT_EQ(refused.DoModal(), IDCANCEL);
+  EXPECT_TRUE(console.RefusedExisting());
+  ASSERT_EQ(std::remove(folder.Path("Продажи.xlsx").c_str()), 0);
+  console.asked = 0;
+  CFileDialog saved(FALSE, "XLSX", "Продажи.xlsx", flags, filter);
+  EXPECT_EQ(saved.DoModal(), IDOK);
+  EXPECT_FALSE(console.RefusedExisting());
+  SetDesktop(nullptr);
+}
+
+// Points stderr at another file while it lives.
+class StderrRedirect {
+ public:
+  explicit StderrRedirect(int fd) : m_saved(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fd, STDERR_FILENO);
+  }
+  ~StderrRedirect() {
+    std::fflush(stderr);
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
+  }
+
+ private:
+  int m_saved;
+};
+
+// Rows reported over about 1.4 seconds, the way a long run reports them;
+// a message after the last one when asked.
+void ReportSlowRun(ConsoleDesktop& console, bool messageInTheMiddle) {
+  for (long rows = 1; rows <= 14; ++rows) {
+    EXPECT_TRUE(console.ReportProgress(rows)) << "the console never cancels";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (messageInTheMiddle && rows == 14) console.ShowMessage(nullptr, "Сбой", "brevan", MB_OK);
+  }
+  console.EndProgress();
+}
+
+TEST(ConsoleDesktopTest, ProgressIsSilentWhenStderrIsNotATerminal) {
+  TempFolder folder;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  int file = open(folder.Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  struct Case {
+    const char* name;
+    int fd;
+  };
+  const Case cases[] = {{"a file", file}, {"a pipe", pipeEnds[1]}};
+  for (const Case& c : cases) {
+    ConsoleDesktop console;
+    StderrRedirect redirect(c.fd);
+    ReportSlowRun(console, false);
+  }
+  close(file);
+  close(pipeEnds[1]);
+  char byte;
+  EXPECT_EQ(read(pipeEnds[0], &byte, 1), 0) << "nothing reached the pipe";
+  close(pipeEnds[0]);
+  EXPECT_EQ(folder.Read("stderr"), "") << "nothing reached the file";
+}
+
+// On a terminal: one line, rewritten in place after about a second, ended
+// with the last count; a message goes on a line of its own.
+TEST(ConsoleDesktopTest, ProgressIsOneLineRewrittenInPlaceOnATerminal) {
+  struct Case {
+    const char* name;
+    bool message;
+    std::string pattern;
+  };
+  const std::string line = "\rЗаписано строк: \\d+, прошло 0:0\\d";
+  const Case cases[] = {
+      {"a run", false, "(" + line + ")+\rЗаписано строк: 14, прошло 0:0\\d\n"},
+      {"a message before the end", true, "(" + line + ")+\nСбой\n"},
+  };
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    termios raw;
+    cfmakeraw(&raw);  // bytes as written: no newline translation
+    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+    {
+      ConsoleDesktop console;
+      StderrRedirect redirect(slave);
+      ReportSlowRun(console, c.message);
+    }
+    close(slave);
+    std::string shown;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(n));
+    close(master);
+    EXPECT_TRUE(std::regex_match(shown, std::regex(c.pattern))) << c.name << ": " << shown;
+  }
 }
 
 }  // namespace

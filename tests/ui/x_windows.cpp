@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace {
 
 // The property's bytes, or false when the window has none of that type.
@@ -22,17 +24,14 @@ bool ReadProperty(Display* x, Window window, Atom property, Atom type, std::stri
   return actualType == type;
 }
 
-}  // namespace
-
-int CountTopLevelWindowsTitled(const std::string& title, pid_t pid) {
-  Display* x = XOpenDisplay(nullptr);
-  if (!x) return -1;
+// The mapped top-level windows of process `pid` with the title.
+std::vector<Window> TopLevelWindowsTitled(Display* x, const std::string& title, pid_t pid) {
   Atom netWmName = XInternAtom(x, "_NET_WM_NAME", False);
   Atom netWmPid = XInternAtom(x, "_NET_WM_PID", False);
   Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
   Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
   unsigned count = 0;
-  int found = 0;
+  std::vector<Window> found;
   if (XQueryTree(x, root, &root, &parent, &children, &count)) {
     for (unsigned i = 0; i < count; ++i) {
       std::string name, pidBytes;
@@ -40,11 +39,32 @@ int CountTopLevelWindowsTitled(const std::string& title, pid_t pid) {
       if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
       if (!ReadProperty(x, children[i], netWmName, utf8, &name) || name != title) continue;
       if (!ReadProperty(x, children[i], netWmPid, XA_CARDINAL, &pidBytes) || pidBytes.size() < sizeof(long)) continue;
-      if (static_cast<pid_t>(*reinterpret_cast<const long*>(pidBytes.data())) == pid) ++found;
+      if (static_cast<pid_t>(*reinterpret_cast<const long*>(pidBytes.data())) == pid) found.push_back(children[i]);
     }
     if (children) XFree(children);
   }
+  return found;
+}
+
+}  // namespace
+
+int CountTopLevelWindowsTitled(const std::string& title, pid_t pid) {
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return -1;
+  int found = static_cast<int>(TopLevelWindowsTitled(x, title, pid).size());
   XCloseDisplay(x);
   return found;
 }
 
+bool FocusTopLevelWindowTitled(const std::string& title, pid_t pid) {
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  std::vector<Window> found = TopLevelWindowsTitled(x, title, pid);
+  if (!found.empty()) {
+    XRaiseWindow(x, found.back());
+    XSetInputFocus(x, found.back(), RevertToParent, CurrentTime);
+    XSync(x, False);
+  }
+  XCloseDisplay(x);
+  return !found.empty();
+}

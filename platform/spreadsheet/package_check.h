@@ -1,0 +1,27 @@
+// Reads a written .xlsx package back before it takes the target's name:
+// libxlsxwriter does not check its writes into its temporary part files, so
+// a full disk or a file-size limit gives a well-formed zip whose parts are
+// cut short, and a save that reports success.
+//
+// The package is whole when its central directory is intact, every entry's
+// data inflates to the size and CRC the directory gives, every XML part ends
+// with the end tag of its root element, and every part that
+// [Content_Types].xml names is there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace spreadsheet {
+
+struct PackageCheck {
+  bool whole = false;
+  std::string problem;     // what is wrong, naming the part; empty when whole
+  uint64_t cutPartSize = 0;  // the size of the part cut short; 0 when the damage is elsewhere
+};
+
+// Reads the package from the open file `fd` (from its start, with pread; the
+// descriptor's offset stays as it was).
+PackageCheck CheckPackage(int fd);
+
+}  // namespace spreadsheet

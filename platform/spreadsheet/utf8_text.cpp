@@ -1,0 +1,73 @@
+#include "platform/spreadsheet/utf8_text.h"
+
+#include <cstdint>
+
+#include "platform/win32/codepage.h"
+
+namespace spreadsheet {
+
+namespace {
+
+inline bool IsHexDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+void AppendEscape(std::string& out, uint32_t unit) {
+  static const char kHex[] = "0123456789ABCDEF";
+  char buf[8] = {'_', 'x', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
+                 kHex[unit & 15], '_', 0};
+  out.append(buf, 7);
+}
+
+}  // namespace
+
+std::string Utf8FromUtf16(const char16_t* text, size_t length) {
+  if (length == 0) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &utf8[0], size, nullptr, nullptr);
+  return utf8;
+}
+
+// Its own encoder rather than WideCharToMultiByte: it runs for every cell,
+// into a reused buffer, and escapes as it goes.
+void CellTextUtf8(const char16_t* s, size_t n, std::string* result) {
+  std::string& out = *result;
+  out.clear();
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = s[i];
+    if (c < 0x80) {
+      if (c == 0) {
+        AppendEscape(out, 0);
+      } else if (c == '_' && i + 6 < n && s[i + 1] == u'x' && IsHexDigit(s[i + 2]) &&
+                 IsHexDigit(s[i + 3]) && IsHexDigit(s[i + 4]) && IsHexDigit(s[i + 5]) &&
+                 s[i + 6] == u'_') {
+        AppendEscape(out, '_');
+      } else {
+        out += static_cast<char>(c);
+      }
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
+        ++i;
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        AppendEscape(out, c);
+      }
+    } else if (c == 0xFFFE || c == 0xFFFF) {
+      AppendEscape(out, c);
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+}  // namespace spreadsheet
