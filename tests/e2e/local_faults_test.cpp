@@ -164,10 +164,11 @@ bool HasOpen(pid_t pid, const std::string& path) {
   return false;
 }
 
-// The workbook's temporary file stands in the folder: the save is under way.
+// A temporary file of the save (hidden, ".~" first) stands in the folder:
+// the workbook is being written.
 bool Saving(const std::string& folder) {
   for (const std::string& name : FolderNames(folder))
-    if (name.compare(0, 11, ".~workbook-") == 0) return true;
+    if (name.compare(0, 2, ".~") == 0) return true;
   return false;
 }
 
