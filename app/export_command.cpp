@@ -62,28 +62,20 @@ const Report kReports[] = {
 // progress notice.
 class CommandDesktop : public ConsoleDesktop {
  public:
-  CommandDesktop(bool replace, bool open) : m_replace(replace), m_open(open) {}
+  explicit CommandDesktop(bool open) : m_open(open) {}
 
   bool OpenDocument(const std::string& target) override { return m_open ? ConsoleDesktop::OpenDocument(target) : true; }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    // After a refusal the same path would come again: the dialog ends.
-    if (g_signal || m_refused) return false;
+    if (g_signal) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
-  bool ConfirmOverwrite(HWND, const std::string&) override {
-    if (!m_replace) m_refused = true;
-    return m_replace;
-  }
-  bool RefusedExisting() const { return m_refused; }
   bool ReportProgress(long rowsWritten) override {
     if (g_signal) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
   }
 
  private:
-  bool m_replace;
   bool m_open;
-  bool m_refused = false;
 };
 
 int BadCommandLine(const std::string& message) {
@@ -185,8 +177,9 @@ int RunExportCommand(int argc, char** argv) {
   }
   output = Absolute(output.empty() ? report->fileName : output);
 
-  CommandDesktop desktop(overwrite, open);
+  CommandDesktop desktop(open);
   desktop.SetSavePath(output);
+  desktop.SetOverwriteRule(overwrite ? ConsoleDesktop::OverwriteRule::Replace : ConsoleDesktop::OverwriteRule::Refuse);
   SetDesktop(&desktop);
 
   CBrevanDlg dialog;
