@@ -49,7 +49,7 @@ class CDeflateWorkers {
   // Chunks submitted and not taken yet.
   size_t Pending() const { return m_jobs.size(); }
   // More than this many pending chunks only wait for the workers.
-  size_t Capacity() const { return 2 * m_threadCount + 2; }
+  size_t Capacity() const { return m_threadCount + 2; }
   // The oldest pending chunk: waits for it; with `wait` false, FALSE when
   // it is not done yet.
   bool TakeOldest(DeflatedChunk* out, bool wait);
