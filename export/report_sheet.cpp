@@ -1,7 +1,20 @@
 #include "export/report_sheet.h"
 
+#include <cmath>
+
 #include "export/value_format.h"
 #include "platform/win32/comerror.h"
+
+namespace {
+
+// FALSE with the reason when the value is not a finite number.
+BOOL CheckFinite(const char* what, double value, CString& error) {
+  if (std::isfinite(value)) return TRUE;
+  error.Format("%s %s не является конечным числом", what, std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+  return FALSE;
+}
+
+}  // namespace
 
 BOOL CReportSheet::NextRow(CString& error) {
   // Checked before the row is started: a report longer than the sheet is
@@ -16,6 +29,14 @@ BOOL CReportSheet::NextRow(CString& error) {
 
 BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
   return m_excel.SetCellText(column, m_nRow, text, error);
+}
+
+BOOL CReportSheet::SetMoney(int column, double value, CString& error) {
+  return CheckFinite("сумма", value, error) && SetText(column, FormatMoney(value), error);
+}
+
+BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& error) {
+  return CheckFinite("количество", value, error) && SetText(column, FormatQuantity(decimals, value), error);
 }
 
 BOOL CReportSheet::SetDate(int column, int storedDate, CString& error) {

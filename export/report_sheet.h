@@ -16,6 +16,11 @@ class CReportSheet {
   // Starts the next data row; FALSE when the sheet has no row left for it.
   BOOL NextRow(CString& error);
   BOOL SetText(int column, const CString& text, CString& error);
+  // FormatMoney and FormatQuantity of a value. An infinite value or NaN
+  // (an overflowing stored amount, or inf - inf in a sale's sums) is no
+  // figure: FALSE with a text that names it, never "inf" in the cell.
+  BOOL SetMoney(int column, double value, CString& error);
+  BOOL SetQuantity(int column, int decimals, double value, CString& error);
   // FormatDate of a stored date; a date the local-time conversion refuses
   // gives FALSE with a text that names the stored value.
   BOOL SetDate(int column, int storedDate, CString& error);
