@@ -35,7 +35,7 @@ CString CPurchasePaymentsReport::BuildQuery(int64_t periodStart, int64_t periodE
 }
 
 RowWriteResult CPurchasePaymentsReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
-  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt(0), error) &&
+  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt64(0), error) &&
                  sheet.SetText(1, row.GetString(1), error) && sheet.SetText(2, row.GetString(2), error) &&
                  sheet.SetMoney(3, row.GetDouble(3), error) &&
                  sheet.SetText(4, row.GetString(4), error) && sheet.SetText(5, row.GetString(5), error);

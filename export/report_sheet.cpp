@@ -1,5 +1,6 @@
 #include "export/report_sheet.h"
 
+#include <cinttypes>
 #include <cmath>
 
 #include "export/value_format.h"
@@ -39,12 +40,19 @@ BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& 
   return CheckFinite("количество", value, error) && SetText(column, FormatQuantity(decimals, value), error);
 }
 
-BOOL CReportSheet::SetDate(int column, int storedDate, CString& error) {
+BOOL CReportSheet::SetDate(int column, int64_t storedDate, CString& error) {
   CString text;
-  try {
-    text = FormatDate(storedDate);
-  } catch (const _com_error&) {
-    error.Format("дата %d (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату", storedDate);
+  bool converted = storedDate >= INT32_MIN && storedDate <= INT32_MAX;
+  if (converted) {
+    try {
+      text = FormatDate(static_cast<int>(storedDate));
+    } catch (const _com_error&) {
+      converted = false;
+    }
+  }
+  if (!converted) {
+    error.Format("дата %" PRId64 " (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату",
+                 storedDate);
     return FALSE;
   }
   return SetText(column, text, error);

@@ -3,6 +3,8 @@
 // index of the last row started, so the n-th data row is sheet row n + 1.
 #pragma once
 
+#include <cstdint>
+
 #include "excel/excel.h"
 #include "platform/win32/cstring.h"
 
@@ -22,8 +24,11 @@ class CReportSheet {
   BOOL SetMoney(int column, double value, CString& error);
   BOOL SetQuantity(int column, int decimals, double value, CString& error);
   // FormatDate of a stored date; a date the local-time conversion refuses
-  // gives FALSE with a text that names the stored value.
-  BOOL SetDate(int column, int storedDate, CString& error);
+  // gives FALSE with a text that names the stored value. The rows hold
+  // dates as 32-bit values: the row writers read the whole stored value
+  // (GetInt64) so that a date past 2038 is refused here rather than cut to
+  // its low 32 bits, which can be another, valid date.
+  BOOL SetDate(int column, int64_t storedDate, CString& error);
 
   int GetRowCount() const { return m_nRow; }
 
