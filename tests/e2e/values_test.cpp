@@ -193,12 +193,11 @@ std::vector<TextCase> TextCases() {
     controlsAsRead.replace(at, 1, "_x0001_");
   return {
       {"Text32767Characters", Quoted(fits), Text(fits), "", ""},
-      // libxlsxwriter spells control characters after it has measured the
-      // text, but measures our _x005F_: a full-length text that spells an
-      // escape is refused although its characters would fit.
+      // The cell limit counts the characters, not their escapes in the file.
       {"Text32767CharactersWithControlCharacters", "replace(" + Quoted(controls) + ", '|', char(1))",
        Text(controlsAsRead), "", ""},
-      {"Text32767CharactersThatSpellAnEscape", Quoted(Repeat("Счёт №1, ", 32760) + "_x0041_"), "", kTooLong, ""},
+      {"Text32767CharactersThatSpellAnEscape", Quoted(Repeat("Счёт №1, ", 32760) + "_x0041_"),
+       Text(Repeat("Счёт №1, ", 32760) + "_x0041_"), "", ""},
       {"Text40000Characters", Quoted(Repeat("Наименование ", 40000)), "", kTooLong, ""},
       {"Text32767UnitsWithAstralCharacters", Quoted(astral), Text(astral), "", ""},
       // A cell counts UTF-16 units: 16,384 emoji are 32,768 of them.
