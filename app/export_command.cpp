@@ -66,35 +66,28 @@ const Report kReports[] = {
 // new file away again.
 class CommandDesktop : public ConsoleDesktop {
  public:
-  CommandDesktop(bool replace, bool open) : m_replace(replace), m_open(open) {}
+  explicit CommandDesktop(bool open) : m_open(open) {}
 
   bool OpenDocument(const std::string& target) override { return m_open ? ConsoleDesktop::OpenDocument(target) : true; }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    // After a refusal the same path would come again: the dialog ends.
-    if (g_signal || m_refused) return false;
-    if (!ConsoleDesktop::AskSavePath(owner, request, path)) return false;
+    if (g_signal) return false;
+    return ConsoleDesktop::AskSavePath(owner, request, path);
+  }
+  bool ConfirmOverwrite(HWND owner, const std::string& path) override {
+    if (!ConsoleDesktop::ConfirmOverwrite(owner, path)) return false;
     CString ignored;  // a file that cannot be moved is met again by the run
-    if (m_replace && !m_askedAside) m_oldFile.MoveAside(path->c_str(), ignored);
-    m_askedAside = true;
+    m_oldFile.MoveAside(path.c_str(), ignored);
     return true;
   }
   // The older file goes away only when a new workbook stays in its place.
   void SettleOldFile(bool replaced) { replaced ? m_oldFile.Discard() : m_oldFile.Restore(); }
-  bool ConfirmOverwrite(HWND, const std::string&) override {
-    if (!m_replace) m_refused = true;
-    return m_replace;
-  }
-  bool RefusedExisting() const { return m_refused; }
   bool ReportProgress(long rowsWritten) override {
     if (g_signal) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
   }
 
  private:
-  bool m_replace;
   bool m_open;
-  bool m_refused = false;
-  bool m_askedAside = false;
   CReplacedFile m_oldFile;
 };
 
@@ -197,8 +190,9 @@ int RunExportCommand(int argc, char** argv) {
   }
   output = Absolute(output.empty() ? report->fileName : output);
 
-  CommandDesktop desktop(overwrite, open);
+  CommandDesktop desktop(open);
   desktop.SetSavePath(output);
+  desktop.SetOverwriteRule(overwrite ? ConsoleDesktop::OverwriteRule::Replace : ConsoleDesktop::OverwriteRule::Refuse);
   SetDesktop(&desktop);
 
   CBrevanDlg dialog;
@@ -246,7 +240,7 @@ int RunExportCommand(int argc, char** argv) {
     std::fprintf(stderr, "brevan export: interrupted\n");
     return 128 + g_signal;
   }
-  desktop.SettleOldFile(result.outcome == ExportOutcome::Saved && result.path.str() == output);
+  desktop.SettleOldFile(result.outcome == ExportOutcome::Saved);
   switch (result.outcome) {
     case ExportOutcome::Saved:
       std::printf("%s: %d %s\n", result.path.GetString(), result.rows, result.rows == 1 ? "row" : "rows");

@@ -1,7 +1,21 @@
 #include "export/report_sheet.h"
 
+#include <cinttypes>
+#include <cmath>
+
 #include "export/value_format.h"
 #include "platform/win32/comerror.h"
+
+namespace {
+
+// FALSE with the reason when the value is not a finite number.
+BOOL CheckFinite(const char* what, double value, CString& error) {
+  if (std::isfinite(value)) return TRUE;
+  error.Format("%s %s не является конечным числом", what, std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+  return FALSE;
+}
+
+}  // namespace
 
 BOOL CReportSheet::NextRow(CString& error) {
   // Checked before the row is started: a report longer than the sheet is
@@ -18,12 +32,27 @@ BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
   return m_excel.SetCellText(column, m_nRow, text, error);
 }
 
-BOOL CReportSheet::SetDate(int column, int storedDate, CString& error) {
+BOOL CReportSheet::SetMoney(int column, double value, CString& error) {
+  return CheckFinite("сумма", value, error) && SetText(column, FormatMoney(value), error);
+}
+
+BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& error) {
+  return CheckFinite("количество", value, error) && SetText(column, FormatQuantity(decimals, value), error);
+}
+
+BOOL CReportSheet::SetDate(int column, int64_t storedDate, CString& error) {
   CString text;
-  try {
-    text = FormatDate(storedDate);
-  } catch (const _com_error&) {
-    error.Format("дата %d (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату", storedDate);
+  bool converted = storedDate >= INT32_MIN && storedDate <= INT32_MAX;
+  if (converted) {
+    try {
+      text = FormatDate(static_cast<int>(storedDate));
+    } catch (const _com_error&) {
+      converted = false;
+    }
+  }
+  if (!converted) {
+    error.Format("дата %" PRId64 " (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату",
+                 storedDate);
     return FALSE;
   }
   return SetText(column, text, error);

@@ -3,6 +3,8 @@
 // index of the last row started, so the n-th data row is sheet row n + 1.
 #pragma once
 
+#include <cstdint>
+
 #include "excel/excel.h"
 #include "platform/win32/cstring.h"
 
@@ -16,9 +18,17 @@ class CReportSheet {
   // Starts the next data row; FALSE when the sheet has no row left for it.
   BOOL NextRow(CString& error);
   BOOL SetText(int column, const CString& text, CString& error);
+  // FormatMoney and FormatQuantity of a value. An infinite value or NaN
+  // (an overflowing stored amount, or inf - inf in a sale's sums) is no
+  // figure: FALSE with a text that names it, never "inf" in the cell.
+  BOOL SetMoney(int column, double value, CString& error);
+  BOOL SetQuantity(int column, int decimals, double value, CString& error);
   // FormatDate of a stored date; a date the local-time conversion refuses
-  // gives FALSE with a text that names the stored value.
-  BOOL SetDate(int column, int storedDate, CString& error);
+  // gives FALSE with a text that names the stored value. The rows hold
+  // dates as 32-bit values: the row writers read the whole stored value
+  // (GetInt64) so that a date past 2038 is refused here rather than cut to
+  // its low 32 bits, which can be another, valid date.
+  BOOL SetDate(int column, int64_t storedDate, CString& error);
 
   int GetRowCount() const { return m_nRow; }
 

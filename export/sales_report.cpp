@@ -52,10 +52,10 @@ const double kNoQuantity = 0.001;
 
 // The values of one sale line that every row of it repeats.
 struct SaleLine {
-  int date;
+  int64_t date;
   CString goodName;
   CString number;
-  int paymentDate;
+  int64_t paymentDate;
   double price;
   CString currency;
   CString taxMode;
@@ -68,10 +68,10 @@ struct SaleLine {
 // A new row with the sale's columns 0 to 8 for `quantity` of the line.
 BOOL StartSaleRow(const SaleLine& line, double quantity, CReportSheet& sheet, CString& error) {
   return sheet.NextRow(error) && sheet.SetDate(0, line.date, error) && sheet.SetText(1, line.goodName, error) &&
-         sheet.SetText(2, FormatQuantity(line.decimals, quantity), error) && sheet.SetText(3, line.number, error) &&
+         sheet.SetQuantity(2, line.decimals, quantity, error) && sheet.SetText(3, line.number, error) &&
          sheet.SetDate(4, line.paymentDate, error) &&
-         sheet.SetText(5, FormatMoney((line.price - line.unitDiscount) * quantity), error) &&
-         sheet.SetText(6, line.currency, error) && sheet.SetText(7, FormatMoney(quantity * line.unitVat), error) &&
+         sheet.SetMoney(5, (line.price - line.unitDiscount) * quantity, error) &&
+         sheet.SetText(6, line.currency, error) && sheet.SetMoney(7, quantity * line.unitVat, error) &&
          sheet.SetText(8, line.taxMode, error);
 }
 
@@ -107,10 +107,10 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
     return RowWriteResult::LinkFailed;
 
   SaleLine line;
-  line.date = row.GetInt("waybill_date");
+  line.date = row.GetInt64("waybill_date");
   line.goodName = row.GetString("good_name");
   line.number = row.GetString("waybill_number");
-  line.paymentDate = row.GetInt("last_payment_date");
+  line.paymentDate = row.GetInt64("last_payment_date");
   line.price = row.GetDouble("price");
   line.currency = row.GetString("currency_code");
   line.taxMode = TaxModeName(row.GetInt("tax_mode"));
@@ -132,9 +132,9 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   double rest = quantity;
   while (m_pLinkage->Fetch()) {
     double taken = m_pLinkage->GetDouble("quantity");
-    if (!StartSaleRow(line, taken, sheet, error) || !sheet.SetDate(9, m_pLinkage->GetInt("waybill_date"), error) ||
+    if (!StartSaleRow(line, taken, sheet, error) || !sheet.SetDate(9, m_pLinkage->GetInt64("waybill_date"), error) ||
         !sheet.SetText(10, m_pLinkage->GetString("waybill_number"), error) ||
-        !sheet.SetText(11, FormatMoney(m_pLinkage->GetDouble("buy_price") * taken), error) ||
+        !sheet.SetMoney(11, m_pLinkage->GetDouble("buy_price") * taken, error) ||
         !sheet.SetText(12, m_pLinkage->GetString("currency_code"), error) || !sheet.SetText(13, line.id, error))
       return RowWriteResult::CellFailed;
     rest -= taken;

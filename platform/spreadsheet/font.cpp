@@ -1,7 +1,5 @@
 #include "platform/spreadsheet/font.h"
 
-#include <xlsxwriter.h>
-
 #include "platform/spreadsheet/dispids.h"
 #include "platform/spreadsheet/utf8_text.h"
 #include "platform/spreadsheet/workbook.h"
@@ -30,21 +28,24 @@ const LONG kUnderlineDouble = -4119;
 const LONG kUnderlineSingleAccounting = 4;
 const LONG kUnderlineDoubleAccounting = 5;
 
-HRESULT UnderlineStyle(LONG value, long* style) {
+HRESULT UnderlineOf(LONG value, long* style) {
+  UnderlineStyle s;
   switch (value) {
     case kUnderlineNone:
     case 0:  // False
-      *style = LXW_UNDERLINE_NONE;
-      return S_OK;
+      s = UnderlineStyle::None;
+      break;
     case kUnderlineSingle:
     case -1:  // True
-      *style = LXW_UNDERLINE_SINGLE;
-      return S_OK;
-    case kUnderlineDouble: *style = LXW_UNDERLINE_DOUBLE; return S_OK;
-    case kUnderlineSingleAccounting: *style = LXW_UNDERLINE_SINGLE_ACCOUNTING; return S_OK;
-    case kUnderlineDoubleAccounting: *style = LXW_UNDERLINE_DOUBLE_ACCOUNTING; return S_OK;
+      s = UnderlineStyle::Single;
+      break;
+    case kUnderlineDouble: s = UnderlineStyle::Double; break;
+    case kUnderlineSingleAccounting: s = UnderlineStyle::SingleAccounting; break;
+    case kUnderlineDoubleAccounting: s = UnderlineStyle::DoubleAccounting; break;
     default: return XL_E_OBJECT_DEFINED;
   }
+  *style = static_cast<long>(s);
+  return S_OK;
 }
 
 HRESULT ReadEdit(DISPID id, const VARIANT& value, FontEdit* edit) {
@@ -84,7 +85,7 @@ HRESULT ReadEdit(DISPID id, const VARIANT& value, FontEdit* edit) {
     case DISPID_XL_UNDERLINE:
       if (FAILED(hr = ArgToLong(value, &number))) return hr;
       edit->property = FontProperty::Underline;
-      return UnderlineStyle(number, &edit->number);
+      return UnderlineOf(number, &edit->number);
     case DISPID_XL_COLOR: {
       if (FAILED(hr = ArgToLong(value, &number))) return hr;
       if (number < 0 || number > 0xFFFFFF) return XL_E_OBJECT_DEFINED;

@@ -1,34 +1,43 @@
-// CSheetWriter: the one worksheet of a workbook as libxlsxwriter holds it.
-// Cells go straight into libxlsxwriter's worksheet as they are written (no
-// cell table of our own); fonts and column widths are kept as edits because
-// libxlsxwriter fixes a cell's format when the cell is written.
+// CSheetWriter: the one worksheet of a workbook, streamed. Rows go out in
+// order: writing a cell writes out every row above it that holds cells, so
+// the writer keeps only the rows not written out yet (for a caller that
+// fills rows top down, the row written last: its cells can still change,
+// its font be set) and the texts of the shared-strings table. A row written
+// out can no longer change. A row written out becomes XML on worker
+// threads (deflate_chunks.h) and waits, deflated, in a spool (spool.h) until
+// SaveAs knows where the workbook goes. The sheet part's head (its
+// dimension and the column widths) is made by SaveAs and put in front of the
+// spooled rows, so widths can be set at any time.
 //
-// Trap: libxlsxwriter writes and frees the whole workbook in one call, so a
-// saved workbook can no longer be changed or saved again (E_UNEXPECTED).
+// One thread calls an object.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/com/com_types.h"
 #include "platform/spreadsheet/a1_address.h"
-
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
+#include "platform/spreadsheet/shared_strings.h"
+#include "platform/spreadsheet/spool.h"
+#include "platform/spreadsheet/styles.h"
 
 namespace spreadsheet {
+
+class CDeflateWorkers;
 
 // A cell holds at most this many characters (UTF-16 units).
 const size_t kMaxCellTextLength = 32767;
 
+// A cell or font setting aimed at a row that has been written out already.
+#define XL_E_ROW_WRITTEN_OUT (static_cast<HRESULT>(0x8000000EL))  // E_ILLEGAL_METHOD_CALL
+
 enum class FontProperty { Name, Bold, Italic, Underline, Strikethrough, Color, Size };
 
-// One font setting put on a range. Underline holds libxlsxwriter's style
-// (LXW_UNDERLINE_*), Color is 0xRRGGBB.
+// One font setting put on a range. Underline holds an UnderlineStyle, Color
+// is 0xRRGGBB.
 struct FontEdit {
   FontProperty property = FontProperty::Bold;
   long number = 0;   // every property but Name
@@ -37,7 +46,7 @@ struct FontEdit {
 
 class CSheetWriter {
  public:
-  CSheetWriter() = default;
+  CSheetWriter();
   ~CSheetWriter();  // an unsaved workbook is discarded
   CSheetWriter(const CSheetWriter&) = delete;
   CSheetWriter& operator=(const CSheetWriter&) = delete;
@@ -46,68 +55,93 @@ class CSheetWriter {
   HRESULT Create();
 
   // Stores the text as a number, date or text (cell_value.h). Refuses
-  // positions outside the sheet (DISP_E_BADINDEX) and texts longer than a
-  // cell holds (DISP_E_OVERFLOW). An empty text empties the cell.
+  // positions outside the sheet (DISP_E_BADINDEX), texts longer than a
+  // cell holds (DISP_E_OVERFLOW) and rows written out already
+  // (XL_E_ROW_WRITTEN_OUT). An empty text empties the cell. A disk error of
+  // the spool comes back as its HRESULT, here or from SaveAs.
   HRESULT WriteText(uint32_t row, uint32_t column, const char16_t* text, size_t length);
   // Applies the setting to the cells of the range, those written already and
-  // those written later.
+  // those written later; XL_E_ROW_WRITTEN_OUT when the range reaches a row
+  // written out already.
   HRESULT SetFont(const CellRect& rect, const FontEdit& edit);
+  // Any time before SaveAs.
   HRESULT SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, long width);
 
-  // Writes the workbook to a temporary file beside `path`, reads it back
-  // whole (package_check.h), flushes it to the disk and renames it into
-  // place; on failure nothing is left at the path or beside it. Disk errors
-  // come back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path
-  // not found, disk full, file too large). After the call, successful or
-  // not once the writing began, the workbook is gone.
+  // Writes the workbook to a temporary file beside `path`, flushes it to
+  // the disk and renames it into place; on failure nothing is left at the
+  // path or beside it, and the workbook stays as it was (it can be saved
+  // elsewhere, and rows after the last one still written). Disk errors come
+  // back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path not
+  // found, disk full, file too large). After a successful save the
+  // workbook is gone (E_UNEXPECTED).
   HRESULT SaveAs(const std::string& path);
   // Drops the workbook without writing it.
   void Discard();
 
  private:
-  struct FontStyle {
-    std::string name;  // empty: the workbook's default font
-    bool bold = false;
-    bool italic = false;
-    bool strikethrough = false;
-    uint8_t underline = 0;
-    bool hasColor = false;
-    uint32_t color = 0;
-    long size = 0;  // 0: default size
-    bool operator==(const FontStyle& o) const;
-  };
   struct FontRangeEdit {
     CellRect rect;
     FontEdit edit;
   };
-  struct FormatKey {
-    int kind;   // kKindText, kKindDate or kKindNumber + decimals
-    int style;  // index into m_styles
+  enum class CellType : uint8_t { Blank, Number, Date, Text };
+  struct Cell {
+    uint32_t column = 0;
+    CellType type = CellType::Blank;
+    int kind = kFormatText;
+    int font = 0;
+    double number = 0;
+    uint32_t serial = 0;
+    std::string text;  // Text: as CellTextUtf8 gives it
   };
 
-  static const int kKindText = 0;
-  static const int kKindDate = 1;
-  static const int kKindNumber = 2;
-  static const int kKinds = kKindNumber + 31;
+  // A row not written out yet; cells[0, count) are in use, ordered by
+  // column, the rest keep their text buffers for reuse.
+  struct Row {
+    std::vector<Cell> cells;
+    size_t count = 0;
+  };
 
-  int StyleAt(uint32_t row, uint32_t column);
-  int StyleIndex(const FontStyle& style);
+  int FontAt(uint32_t row, uint32_t column);
   static void ApplyEdit(FontStyle* style, const FontEdit& edit);
-  lxw_format* FormatFor(int kind, int style);
-  FormatKey KeyOf(lxw_format* format) const;
-  HRESULT EmptyCell(uint32_t row, uint32_t column, int style);
-  void Reset();
+  static Cell* CellFor(Row* row, uint32_t column);
+  static void RemoveCell(Row* row, uint32_t column);
+  void EncodeRow(uint32_t index, const Row& row, std::string* batch, uint64_t* textCells);
+  // Writes out the rows above `row`.
+  HRESULT FlushRowsBelow(uint32_t row);
+  // Hands the full blocks of the texts' table to the workers.
+  void SubmitStringBlocks();
+  // Spools the deflated chunks that are done, in order, waiting while
+  // more than `keep` are pending.
+  HRESULT TakeChunks(size_t keep);
+  HRESULT SaveTo(const std::string& path);
 
-  lxw_workbook* m_workbook = nullptr;
-  lxw_worksheet* m_sheet = nullptr;
-  std::vector<FontStyle> m_styles;       // [0] is the default font
-  std::vector<FontRangeEdit> m_edits;    // in the order they were made
-  CellRect m_editBounds;                 // covers every edit
-  std::vector<lxw_format*> m_formats;    // [style * kKinds + kind], null until needed
-  std::unordered_map<lxw_format*, FormatKey> m_formatKeys;
-  lxw_format* m_blankFormat = nullptr;   // lets a cell be emptied
+  bool m_open = false;
+  HRESULT m_failure = S_OK;  // a spool or worker failure; every later call answers it
+  CCellStyles m_styles;
+  CSharedStrings m_strings;
+  std::vector<FontRangeEdit> m_edits;  // in the order they were made
+  CellRect m_editBounds;               // covers every edit
   std::map<uint32_t, long> m_columnWidths;
-  std::string m_utf8;                    // conversion buffer, reused for every text
+
+  std::map<uint32_t, Row> m_rows;  // not written out yet
+  Row m_spare;                     // the buffers of the row written out last
+  bool m_flushedAny = false;
+  uint32_t m_lastFlushedRow = 0;  // every row up to it is written out
+  // Used area of the sheet, rows written out only.
+  bool m_haveDimension = false;
+  CellRect m_dimension;
+
+  std::string m_batch;       // rows written out, encoded, not submitted yet
+  uint64_t m_textCells = 0;  // text cells written out
+  std::unique_ptr<CDeflateWorkers> m_workers;
+  CSpool m_spool;      // the sheet data, deflated, in order
+  uint32_t m_spoolCrc;  // of the raw rows spooled
+  uint64_t m_spoolRawSize = 0;
+  CSpool m_stringsSpool;  // the shared-strings part's full blocks, deflated
+  uint32_t m_stringsCrc;
+  uint64_t m_stringsRawSize = 0;
+  size_t m_stringBlocksSubmitted = 0;
+  std::string m_utf8;  // conversion buffer, reused for every text
 };
 
 }  // namespace spreadsheet

@@ -70,4 +70,27 @@ void CellTextUtf8(const char16_t* s, size_t n, std::string* result) {
   }
 }
 
+void AppendXmlText(const char* s, size_t n, std::string* out) {
+  size_t plain = 0;  // start of the bytes not appended yet
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '&' && c != '<' && c != '>') continue;
+    if (c == '\t' || c == '\n') continue;
+    out->append(s + plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '&': out->append("&amp;", 5); break;
+      case '<': out->append("&lt;", 4); break;
+      case '>': out->append("&gt;", 4); break;
+      default: AppendEscape(*out, c);
+    }
+  }
+  out->append(s + plain, n - plain);
+}
+
+bool HasOuterSpace(const char* s, size_t n) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  return n > 0 && (space(s[0]) || space(s[n - 1]));
+}
+
 }  // namespace spreadsheet

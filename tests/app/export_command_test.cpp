@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 
 #include <cstdio>
 #include <set>
@@ -193,10 +194,8 @@ TEST_F(ExportCommandTest, NoDataFailureAndExistingFile) {
   EXPECT_EQ(ShopFiles(), shopBefore);
 }
 
-// A shop large enough that its sales report takes a while; SIGINT and
-// SIGTERM while the rows are written.
-TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
-  TempFolder shop, out;
+// A shop large enough that its sales report takes a couple of seconds.
+void MakeLongShop(const TempFolder& shop) {
   ShopOptions options;
   options.documents = 60000;
   std::string error;
@@ -211,6 +210,12 @@ TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
+}
+
+// SIGINT and SIGTERM while the rows are written.
+TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
+  TempFolder shop, out;
+  MakeLongShop(shop);
   for (int signo : {SIGINT, SIGTERM}) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -238,6 +243,42 @@ TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
     closedir(dir);
     EXPECT_EQ(entries, 0) << "nothing at the output path, no temporary file beside it";
   }
+}
+
+// The progress line: on a terminal, rewritten in place and ended when the
+// run ends; into a pipe, nothing but the saved line on stdout.
+TEST(ExportCommandProgressTest, ShownOnATerminalOnly) {
+  TempFolder shop, out;
+  MakeLongShop(shop);
+  std::string folder = shop.path();
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string output = out.Path("terminal.xlsx");
+    execl(BREVAN_EXECUTABLE, BREVAN_EXECUTABLE, "export", "sales", "--from", "2024-01-01", "--to", "2024-12-31",
+          "--folder", folder.c_str(), "--output", output.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string terminal;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has closed the terminal
+    terminal.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << terminal;
+  EXPECT_NE(terminal.find("\rЗаписано строк: "), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find(out.Path("terminal.xlsx") + ": "), std::string::npos) << terminal;
+
+  std::string log = out.Path("pipe.log");
+  std::string command = std::string("'") + BREVAN_EXECUTABLE + "' export sales --from 2024-01-01 --to 2024-12-31 --folder '" +
+                        folder + "' --output '" + out.Path("pipe.xlsx") + "' 2>'" + log + "' | cat >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(TempFolder::ReadFile(log), "") << "no progress into a pipe or a file";
 }
 
 }  // namespace

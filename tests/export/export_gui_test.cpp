@@ -76,7 +76,7 @@ class AnsweringDesktop : public Desktop {
 };
 
 TEST(ExportGuiTest, SalesButtonClickedOnTheDisplaySavesAWorkbook) {
-  DisplayDesktop* display = TestDesktop();
+  DisplayDriver* display = TestDisplay();
   if (!display) {
     if (RequireAll()) FAIL() << "no display: run under xvfb-run";
     GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
@@ -90,7 +90,7 @@ TEST(ExportGuiTest, SalesButtonClickedOnTheDisplaySavesAWorkbook) {
   ASSERT_TRUE(CreateSQLiteShop(shop.Path("kesto.db"), ShopOptions(), &error)) << error;
   SetProgramFolderOverride(shop.path().c_str());
   CBrevanApp app;
-  AnsweringDesktop desktop(*display, saved.path());
+  AnsweringDesktop desktop(display->desktop(), saved.path());
 
   ExportResult result;
   display->QueueShownScript([&](HWND dialog) {

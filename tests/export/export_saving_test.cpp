@@ -158,7 +158,7 @@ TEST_P(SavedReportTest, SavedAfterTheDatabaseIsClosedThenOpened) {
   EXPECT_TRUE(desktop.messages.empty());
   ASSERT_EQ(desktop.saveRequests.size(), 1u);
   EXPECT_EQ(desktop.saveRequests[0].fileName, c.fileName);
-  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "XLSX");
+  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "xlsx") << "the dialog spells it as its file type does";
   EXPECT_EQ(desktop.saveRequests[0].filter, "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||");
   EXPECT_TRUE(desktop.saveRequests[0].overwritePrompt);
   EXPECT_EQ(asks.size(), 1u);
@@ -180,9 +180,9 @@ TEST_F(ExportSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
   MakeMarchShop();
   ExportResult result = ExportPurchases("отчёт");
   ASSERT_EQ(result.outcome, ExportOutcome::Saved);
-  EXPECT_EQ(result.path.str(), folder.Path("отчёт.XLSX"));
-  EXPECT_EQ(desktop.openedDocuments, std::vector<std::string>{folder.Path("отчёт.XLSX")});
-  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "отчёт.XLSX"}));
+  EXPECT_EQ(result.path.str(), folder.Path("отчёт.xlsx"));
+  EXPECT_EQ(desktop.openedDocuments, std::vector<std::string>{folder.Path("отчёт.xlsx")});
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "отчёт.xlsx"}));
 }
 
 // The file is handed to its application; that it could not be opened is

@@ -32,7 +32,7 @@ TEST_F(OtherExpensesTest, OneRowPerExpenseNewestFirstWithHeaderFontWidthsAndType
   EXPECT_EQ(result.rows, 3);
   ASSERT_EQ(desktop.saveRequests.size(), 1u);
   EXPECT_EQ(desktop.saveRequests[0].fileName, "Прочие расходы.xlsx");
-  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "XLSX");
+  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "xlsx") << "the dialog spells it as its file type does";
   EXPECT_TRUE(desktop.messages.empty());
 
   WorkbookContent content = Read("report.xlsx");

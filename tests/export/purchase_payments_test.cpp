@@ -23,7 +23,7 @@ TEST_F(PurchasePaymentsTest, OneRowPerPaymentNewestFirstWithHeaderFontWidthsAndT
   EXPECT_EQ(result.rows, 2);
   ASSERT_EQ(desktop.saveRequests.size(), 1u);
   EXPECT_EQ(desktop.saveRequests[0].fileName, "Закупки.xlsx");
-  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "XLSX");
+  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "xlsx") << "the dialog spells it as its file type does";
   EXPECT_TRUE(desktop.messages.empty());
 
   WorkbookContent content = Read("report.xlsx");

@@ -239,7 +239,7 @@ TEST_F(SalesDocumentsTest, HeaderFileNameAndCellTypes) {
   EXPECT_EQ(result.rows, 1);
   ASSERT_EQ(desktop.saveRequests.size(), 1u);
   EXPECT_EQ(desktop.saveRequests[0].fileName, "Продажи.xlsx");
-  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "XLSX");
+  EXPECT_EQ(desktop.saveRequests[0].defaultExtension, "xlsx") << "the dialog spells it as its file type does";
   EXPECT_TRUE(desktop.messages.empty());
 
   WorkbookContent content = Read("report.xlsx");

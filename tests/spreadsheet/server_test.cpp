@@ -13,11 +13,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <gtest/gtest.h>
 
+#include "excel/excel.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/sheet_writer.h"
+#include "platform/spreadsheet/spreadsheet_server.h"
 #include "platform/win32/codepage.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
@@ -376,17 +380,30 @@ class SaveCutShortTest : public ServerTest {
 
 // Symptom: with the file-size limit below the sheet's part, libxlsxwriter
 // cut the part short unnoticed and SaveAs answered S_OK with a workbook
-// that does not open.
+// that does not open. The writer keeps no part uncompressed on the disk, so
+// the limits lie inside the package itself, from its first part to its
+// last byte.
 TEST_F(SaveCutShortTest, AFileSizeLimitFailsTheSaveAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(FillSheet());
+  std::string path = m_folder.File("Закупки.xlsx");
+  // The size of the whole package, saved by a child without a limit.
+  std::string whole = RunInChild([&] {
+    struct stat st;
+    if (SaveAs(path) != S_OK || stat(path.c_str(), &st) != 0) return std::string("0");
+    unlink(path.c_str());
+    return std::to_string(st.st_size);
+  });
+  rlim_t size = static_cast<rlim_t>(std::stoll(whole));
+  ASSERT_GT(size, 8 * 1024u) << "the sheet is meant to be larger than a few parts";
   const struct {
     const char* name;
     rlim_t limit;
   } cases[] = {
-      {"below the sheet part, above the package", 64 * 1024},
+      {"inside the first part", 100},
       {"below the package itself", 4 * 1024},
+      {"inside the sheet part", size / 2},
+      {"the end record's last byte", size - 1},
   };
-  std::string path = m_folder.File("Закупки.xlsx");
   for (const auto& c : cases) {
     // The child saves; the workbook of the test program stays unsaved.
     std::string answer = RunInChild([&] {
@@ -597,6 +614,93 @@ TEST_F(ServerTest, MembersResolveByNameWithoutRegardToCase) {
   VARIANT result;
   EXPECT_EQ(DISP_E_MEMBERNOTFOUND, CallMember(range, u"Value", DISPATCH_PROPERTYGET, &result));
   range->Release();
+}
+
+// Rows stream out: a cell above a row that has been written out is refused,
+// and so is a font on such a row; widths can still be set at the end.
+TEST_F(ServerTest, RowsWrittenOutCanNoLongerChange) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"header"));
+  ASSERT_EQ(S_OK, PutValue("A3", u"third"));  // writes out row 1
+  ASSERT_EQ(S_OK, PutValue("A2", u"second"));  // rows between stay open until a later row comes
+  ASSERT_EQ(S_OK, PutValue("B2", u"second too"));
+  ASSERT_EQ(S_OK, PutValue("A4", u"fourth"));  // writes out rows 2 and 3
+  const struct {
+    const char* address;
+    bool font;
+  } refused[] = {{"A1", false}, {"B2", false}, {"A3", false}, {"A1", true}, {"A3:B5", true}};
+  for (const auto& c : refused) {
+    HRESULT hr = c.font ? PutFont(c.address, u"Bold", VariantFromLong(1)) : PutValue(c.address, u"late");
+    EXPECT_EQ(XL_E_ROW_WRITTEN_OUT, hr) << c.address << (c.font ? " font" : " value");
+  }
+  EXPECT_EQ(S_OK, PutFont("A4:B4", u"Bold", VariantFromLong(1)));
+  EXPECT_EQ(S_OK, PutValue("B4", u"beside"));
+  EXPECT_EQ(S_OK, PutColumnWidth("A1", 20));
+
+  REQUIRE_WORKBOOK_READER();
+  std::string path = m_folder.File("rows.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  const std::map<std::string, std::string> expected = {
+      {"A1", "s \"header\" General Calibri/11"},          {"A2", "s \"second\" General Calibri/11"},
+      {"B2", "s \"second too\" General Calibri/11"},      {"A3", "s \"third\" General Calibri/11"},
+      {"A4", "s \"fourth\" General Calibri/11/bold"},     {"B4", "s \"beside\" General Calibri/11/bold"}};
+  EXPECT_EQ(expected, content.cells);
+  EXPECT_EQ("20.7109", content.widths["A"]);
+}
+
+// A failed save leaves the workbook as it was: rows still open can change.
+TEST_F(ServerTest, AFailedSaveKeepsTheRowsNotWrittenOut) {
+  ASSERT_EQ(S_OK, PutValue("A1", u"first"));
+  ASSERT_EQ(S_OK, PutValue("A2", u"second"));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), SaveAs(m_folder.File("missing/out.xlsx")));
+  ASSERT_EQ(S_OK, PutValue("B2", u"after"));
+  ASSERT_EQ(S_OK, PutValue("A3", u"third"));
+
+  REQUIRE_WORKBOOK_READER();
+  std::string path = m_folder.File("again.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_EQ("s \"after\" General Calibri/11", content.cells["B2"]);
+  EXPECT_EQ("s \"third\" General Calibri/11", content.cells["A3"]);
+  EXPECT_EQ(4u, content.cells.size());
+}
+
+// The parts a loader of the accounting system opens unconditionally are
+// there even in an empty workbook.
+TEST_F(ServerTest, AnEmptyWorkbookStillHasSharedStringsAndStyles) {
+  REQUIRE_WORKBOOK_READER();
+  std::string path = m_folder.File("empty-book.xlsx");
+  ASSERT_EQ(S_OK, SaveAs(path));
+  for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml"}) {
+    std::string text;
+    EXPECT_TRUE(ReadWorkbookPart(path, part, &text)) << part << ": " << text;
+  }
+  WorkbookContent content;
+  std::string error;
+  ASSERT_TRUE(ReadWorkbook(path, &content, &error)) << error;
+  EXPECT_TRUE(content.cells.empty());
+}
+
+// Through CExcel the refusal reads as the failed "Value" call with its code.
+TEST(ExcelRowOrderTest, ACellAboveARowWrittenOutFailsWithItsText) {
+  RegisterSpreadsheetServer();
+  CExcel excel;
+  CString error;
+  ASSERT_TRUE(excel.StartExcel(error) && excel.NewWorkbook(error)) << error.GetString();
+  ASSERT_TRUE(excel.SetCellText(0, 0, "header", error)) << error.GetString();
+  ASSERT_TRUE(excel.SetCellText(0, 1, "first row", error)) << error.GetString();
+  EXPECT_FALSE(excel.SetCellText(1, 0, "late", error));
+  EXPECT_STREQ("Не удалось записать диапазон использованных ячеек Excel: "
+               "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8000000e",
+               error.GetString());
+  EXPECT_FALSE(excel.FormatHeaderRow(1, error));
+  EXPECT_NE(std::string::npos, std::string(error.GetString()).find("0x8000000e")) << error.GetString();
+  EXPECT_TRUE(excel.SetColumnWidth(0, 3000, error)) << error.GetString();
+  EXPECT_TRUE(excel.CloseWorkbook(error)) << error.GetString();
 }
 
 }  // namespace

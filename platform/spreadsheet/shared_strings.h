@@ -1,0 +1,63 @@
+// CSharedStrings: the workbook's table of distinct cell texts (the
+// shared-strings part), the one structure that grows with the data. Texts
+// are kept once each, in the order they were first added, packed into
+// blocks; an open-addressing table of indices finds them again.
+//
+// One thread adds; the Append* readers may run on several threads at once
+// while nobody adds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace spreadsheet {
+
+class CSharedStrings {
+ public:
+  CSharedStrings() = default;
+  CSharedStrings(const CSharedStrings&) = delete;
+  CSharedStrings& operator=(const CSharedStrings&) = delete;
+
+  // The index of the text (as CellTextUtf8 gives it), added when new.
+  // std::bad_alloc when memory or the table's capacity runs out.
+  uint32_t Add(const char* text, size_t length);
+  uint32_t Unique() const { return static_cast<uint32_t>(m_positions.size()); }
+  void Clear();
+
+  // The texts are stored in blocks, filled one after the other; a block
+  // before the last one never changes again, and its bytes stay where they
+  // are while texts are added.
+  struct Block {
+    const char* data;
+    size_t size;
+  };
+  size_t Blocks() const { return m_blocks.size(); }
+  Block BlockAt(size_t block) const;
+  // A block's texts, in index order, as the part's <si> elements.
+  static void AppendBlockXml(Block block, std::string* out);
+
+  // The part's text before and after its elements; `count` is the number
+  // of text cells.
+  static std::string PartHead(uint64_t count, uint32_t unique);
+  static const char* PartTail() { return "</sst>"; }
+
+ private:
+  struct Text {
+    const char* data;
+    size_t length;
+  };
+  static Text Decode(const char* at);
+  Text At(uint32_t position) const;
+  void Grow();
+
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  size_t m_used = 0;                  // bytes used in the last block
+  std::vector<uint32_t> m_blockSizes;  // bytes used in each full block
+  std::vector<uint32_t> m_positions;  // index -> block << kOffsetBits | offset
+  std::vector<uint32_t> m_slots;      // index + 1, 0 for a free slot
+};
+
+}  // namespace spreadsheet

@@ -1,0 +1,93 @@
+#include "platform/spreadsheet/spool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace spreadsheet {
+
+namespace {
+
+const size_t kMemoryLimit = size_t(4) << 20;
+const size_t kReadPiece = size_t(1) << 20;
+
+bool WriteAll(int fd, const char* p, size_t n, int* err) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      *err = w < 0 ? errno : ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+CSpool::~CSpool() { Clear(); }
+
+void CSpool::Clear() {
+  if (m_fd >= 0) close(m_fd);
+  m_fd = -1;
+  std::string().swap(m_memory);
+  m_size = 0;
+  m_error = 0;
+}
+
+int CSpool::OpenFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without nameless files: a named one, unlinked at once.
+    std::string name = folder + "/.brevan-sheet-XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(buffer.data());
+  }
+  if (fd < 0) return errno;
+  m_fd = fd;
+  return 0;
+}
+
+int CSpool::Append(const std::string& data) {
+  if (m_error) return m_error;
+  if (m_fd < 0 && m_memory.size() + data.size() <= kMemoryLimit) {
+    m_memory += data;
+    m_size += data.size();
+    return 0;
+  }
+  if (m_fd < 0) {
+    if ((m_error = OpenFile()) != 0) return m_error;
+    if (!WriteAll(m_fd, m_memory.data(), m_memory.size(), &m_error)) return m_error;
+    std::string().swap(m_memory);
+  }
+  if (!WriteAll(m_fd, data.data(), data.size(), &m_error)) return m_error;
+  m_size += data.size();
+  return 0;
+}
+
+int CSpool::ReadAll(const std::function<bool(const char*, size_t)>& sink) const {
+  if (m_error) return m_error;
+  if (m_fd < 0) return m_memory.empty() || sink(m_memory.data(), m_memory.size()) ? 0 : -1;
+  std::vector<char> buffer(kReadPiece);
+  uint64_t offset = 0;
+  while (offset < m_size) {
+    ssize_t n = pread(m_fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    if (!sink(buffer.data(), static_cast<size_t>(n))) return -1;
+    offset += static_cast<uint64_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace spreadsheet

@@ -1,0 +1,41 @@
+// CSpool: the deflated sheet data between the cells and SaveAs, which only
+// then learns where the workbook goes. The first few megabytes stay in
+// memory; the rest goes to a nameless temporary file in $TMPDIR (or /tmp)
+// that disappears with its descriptor, whatever way the process ends.
+//
+// Failures come back as an errno value (0 for none); after one the spool
+// keeps failing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace spreadsheet {
+
+class CSpool {
+ public:
+  CSpool() = default;
+  ~CSpool();
+  CSpool(const CSpool&) = delete;
+  CSpool& operator=(const CSpool&) = delete;
+
+  int Append(const std::string& data);
+  uint64_t Size() const { return m_size; }
+  // Hands the content to `sink` in pieces, in order; stops at the first
+  // piece the sink refuses. Returns an errno value for a failed read, or
+  // -1 when the sink refused.
+  int ReadAll(const std::function<bool(const char*, size_t)>& sink) const;
+  void Clear();
+
+ private:
+  int OpenFile();
+
+  std::string m_memory;
+  int m_fd = -1;
+  uint64_t m_size = 0;
+  int m_error = 0;
+};
+
+}  // namespace spreadsheet
