@@ -205,7 +205,8 @@ int RunExportCommand(int argc, char** argv) {
 
   struct sigaction action = {};
   action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
+  // A second signal of the same kind ends the program at once.
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   struct sigaction oldInt, oldTerm;
   sigaction(SIGINT, &action, &oldInt);
