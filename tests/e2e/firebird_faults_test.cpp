@@ -1,10 +1,10 @@
 // The real `brevan export` on a Firebird shop when something goes wrong:
 // kesto.ini names a port where nothing listens or something else answers,
 // a wrong password, user or database; the shop lacks a table or column a
-// report reads; the server stops while the rows are read. Every run ends
-// by itself, says what went wrong with the client's own reason, never
-// shows or writes the password, leaves no partial or temporary file and
-// keeps the older report at the output path.
+// report reads; the server stops while the rows are read; the person
+// presses Ctrl+C. Every run ends by itself, says what went wrong with the
+// client's own reason, never shows or writes the password, leaves no
+// partial or temporary file and keeps the older report at the output path.
 //
 // The suite's private server hosts the small shops. A server that a test
 // stops is one of that test's own (scripts/firebird-test-server start DIR
@@ -756,6 +756,46 @@ TEST_F(FirebirdLargeShopTest, ServerStoppedWhileTheRowsAreReadEndsTheRunWithTheR
   m_scene->ExpectNoPassword(run, {m_own.server().password});
   m_scene->ExpectOldReportKept();
   EXPECT_NE(processes.find("brevan"), std::string::npos) << processes;
+}
+
+// Ctrl+C (or a SIGTERM) while the rows are read: the run stops with 128
+// + the signal, says only that it was interrupted, and leaves the
+// accountant's folder as it was, an older report at the path included.
+struct InterruptCase {
+  const char* name;
+  int signal;
+  bool overOldReport;
+};
+
+TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
+  const InterruptCase cases[] = {
+      {"CtrlCIntoAFreshFile", SIGINT, false},
+      {"CtrlCOverLastMonthsReport", SIGINT, true},
+      {"TermOverLastMonthsReport", SIGTERM, true},
+  };
+  for (const InterruptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = c.overOldReport ? Scene::ReportName() : "Продажи за год.xlsx";
+    std::string processes;
+    std::thread watch([&] {
+      WatchExport(m_own.server(), m_path, 120, [&](pid_t pid) {
+        if (!pid) return;
+        processes = ExpectNoPasswordInProcess(pid, {m_own.server().password});
+        kill(pid, c.signal);
+      });
+    });
+    BrevanRun run = m_scene->Export("sales", output, 180);
+    watch.join();
+    EXPECT_EQ(run.status, 128 + c.signal) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "brevan export: interrupted\n");
+    if (!c.overOldReport) {
+      EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
+    }
+    m_scene->ExpectNoPassword(run, {m_own.server().password});
+    m_scene->ExpectOldReportKept();
+    EXPECT_NE(processes.find("brevan"), std::string::npos) << "the export was never seen reading its rows";
+  }
 }
 
 }  // namespace
