@@ -208,6 +208,18 @@ class OwnServer {
     RunProgram({BREVAN_TEST_SERVER_SCRIPT, "stop", m_folder.path()}, {});
   }
 
+  // Sends a signal to the server this test started: the process id the
+  // script wrote, while that still is a Firebird server.
+  bool Signal(int signo) {
+    std::string pid = m_folder.Read("server.pid");
+    char exe[256] = {};
+    if (!m_started || pid.empty() ||
+        readlink(("/proc/" + std::to_string(std::stol(pid)) + "/exe").c_str(), exe, sizeof exe - 1) <= 0 ||
+        std::string(exe) != "/usr/sbin/firebird")
+      return false;
+    return kill(static_cast<pid_t>(std::stol(pid)), signo) == 0;
+  }
+
   const FirebirdServer& server() const { return m_server; }
 
  private:
@@ -796,6 +808,46 @@ TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
     m_scene->ExpectOldReportKept();
     EXPECT_NE(processes.find("brevan"), std::string::npos) << "the export was never seen reading its rows";
   }
+}
+
+// True while a signal waits to be delivered to the process (its own or
+// its threads' shared set).
+bool SignalPending(pid_t pid, int signo) {
+  std::string status = TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/status");
+  for (const char* field : {"\nSigPnd:", "\nShdPnd:"}) {
+    size_t at = status.find(field);
+    if (at == std::string::npos) continue;
+    unsigned long long mask = std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16);
+    if (mask & (1ull << (signo - 1))) return true;
+  }
+  return false;
+}
+
+// A server that stops answering (frozen, not gone) holds the export in a
+// call it cannot leave; the first Ctrl+C waits for the next progress
+// notice, which does not come, and the second ends the run.
+TEST_F(FirebirdLargeShopTest, SecondCtrlCEndsARunThatWaitsOnAFrozenServer) {
+  const std::string output = "Продажи за год.xlsx";
+  bool frozen = false;
+  std::thread watch([&] {
+    WatchExport(m_own.server(), m_path, 120, [&](pid_t pid) {
+      if (!pid) return;
+      frozen = m_own.Signal(SIGSTOP);
+      kill(pid, SIGINT);
+      for (int i = 0; i < 1000 && SignalPending(pid, SIGINT); ++i) usleep(10 * 1000);
+      kill(pid, SIGINT);
+    });
+  });
+  // The limit catches a run that the second Ctrl+C does not end.
+  BrevanRun run = m_scene->Export("sales", output, 120);
+  watch.join();
+  if (frozen) m_own.Signal(SIGCONT);
+  ASSERT_TRUE(frozen) << "the export was never seen reading its rows, or the server could not be held";
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
+  m_scene->ExpectNoPassword(run, {m_own.server().password});
+  m_scene->ExpectOldReportKept();
 }
 
 }  // namespace
