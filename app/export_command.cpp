@@ -218,8 +218,7 @@ int RunExportCommand(int argc, char** argv) {
 
   struct sigaction action = {};
   action.sa_handler = OnSignal;
-  // A second signal of the same kind ends the program at once.
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   struct sigaction oldInt, oldTerm;
   sigaction(SIGINT, &action, &oldInt);

@@ -43,7 +43,7 @@
 #include "tests/e2e/e2e_support.h"
 #include "tests/firebird/firebird_test_support.h"
 #include "tests/fixtures/shop_fixture.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 extern char** environ;
@@ -79,10 +79,7 @@ bool SuiteServer(FirebirdServer* server, std::string* why) {
 #define NEED_SUITE_SERVER(server)                         \
   do {                                                    \
     std::string why_;                                     \
-    if (!SuiteServer(&(server), &why_)) {                 \
-      if (RequireAll()) FAIL() << why_;                   \
-      GTEST_SKIP() << why_;                               \
-    }                                                     \
+    if (!SuiteServer(&(server), &why_)) BREVAN_MISSING_COMPONENT(why_); \
   } while (0)
 
 // Letters and digits, as the test server script takes them; made up per
