@@ -62,31 +62,13 @@ class CRunResources {
 
   void SetResultSet(CAbstractRecordset* resultSet) { m_pResultSet = resultSet; }
 
-  // One read transaction over the run's statements: one snapshot of the
-  // shop, and SQLite keeps its read lock instead of taking and dropping it
-  // around every run of a report's statement (about a third of the cost of
-  // the sales report's linkage). Nothing is written in it, and it is rolled
-  // back. Firebird's recordsets would start this very transaction (the
-  // server's default kind) with the first statement and run the others in
-  // it; here it is the run's. When it cannot be begun the statements run
-  // as they would without it.
-  void BeginReading(CAbstractDatabase& database) {
-    CString ignored;
-    if (database.BeginTransaction(ignored)) m_pReading = &database;
-  }
-
-  // Statements, result set, read transaction, database, wait cursor.
+  // Statements, result set, database, wait cursor.
   void Release() {
     m_report.ReleaseStatements();
     if (m_pResultSet) {
       m_pResultSet->Close();
       delete m_pResultSet;
       m_pResultSet = nullptr;
-    }
-    if (m_pReading) {
-      CString ignored;
-      m_pReading->RollbackTransaction(ignored);
-      m_pReading = nullptr;
     }
     m_source.CloseShopDatabase();
     m_dialog.EndWaitCursor();
@@ -97,7 +79,6 @@ class CRunResources {
   CShopDatabaseSource& m_source;
   CWnd& m_dialog;
   CAbstractRecordset* m_pResultSet = nullptr;
-  CAbstractDatabase* m_pReading = nullptr;  // the database of the read transaction
 };
 
 }  // namespace
@@ -135,7 +116,6 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   }
 
   CAbstractDatabase& database = *source.GetShopDatabase();
-  held.BeginReading(database);
   if (!report.PrepareStatements(database, error)) {
     held.Release();
     ShowRunMessage("Не удалось подготовить запрос к базе данных: ", error);
