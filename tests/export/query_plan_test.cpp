@@ -25,7 +25,7 @@
 #include "export/sales_report.h"
 #include "tests/firebird/firebird_test_support.h"
 #include "tests/fixtures/shop_fixture.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
