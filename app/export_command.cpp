@@ -43,7 +43,20 @@ namespace {
 
 volatile sig_atomic_t g_signal = 0;
 
-void OnSignal(int signo) { g_signal = signo; }
+// The first signal asks the run to stop at its next progress notice. A run
+// that waits on a server that does not answer reaches none, so a second
+// signal ends the process at once, as the signal does by default.
+void OnSignal(int signo) {
+  if (g_signal) {
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signo, &byDefault, nullptr);
+    raise(signo);
+    return;
+  }
+  g_signal = signo;
+}
 
 struct Report {
   const char* name;

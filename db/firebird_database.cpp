@@ -27,6 +27,26 @@ bool Failed(ISC_STATUS result, const ISC_STATUS* status) {
 const char kInternalParamError[] =
     "Внутренняя ошибка программы (FireBird): количество формальных параметров SQL-запроса больше количества "
     "фактических";
+
+// The client library answers SIGINT and SIGTERM (from its first attachment
+// on) by shutting every connection down from a thread of its own: the call
+// the program is in fails as if the server had gone, and that shutdown
+// races with the one at exit, which can crash the process. The program
+// decides itself what a signal means (the command line ends its run at the
+// next progress notice), so the client's shutdown on a signal is refused;
+// the program's own handler is still called.
+int RefuseShutdownOnSignal(const int reason, const int /*mask*/, void* /*arg*/) {
+  const int kRefused = 1;  // anything but 0 refuses
+  return reason == fb_shutrsn_signal ? kRefused : 0;
+}
+
+void RefuseClientShutdownOnSignals() {
+  static const bool registered = [] {
+    ISC_STATUS_ARRAY status;
+    return fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr) == 0;
+  }();
+  (void)registered;
+}
 }  // namespace
 
 CFireBirdDatabase::~CFireBirdDatabase() {
@@ -89,6 +109,7 @@ BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const ch
     error = "Already connected to the database: disconnect before connecting again";
     return FALSE;
   }
+  RefuseClientShutdownOnSignals();
   char* name = AnsiToUtf8(database ? database : "");
   char* userUtf8 = AnsiToUtf8(user ? user : "");
   char* passwordUtf8 = AnsiToUtf8(password ? password : "");

@@ -18,15 +18,24 @@ const ReportColumn kColumns[] = {
 // live payment; the outer selection keeps the lines whose latest payment
 // lies in the period. The same text runs on SQLite and on Firebird
 // (dialect 1); the joins are written out so that both planners use the keys.
+//
+// The latest payments come from one grouped pass over the live payments,
+// joined to their document. Do not move it back into the select list as a
+// correlated subquery: SQLite merges the two selections and then runs that
+// subquery once for each bound and once more for the column, three times
+// per line. A document without live payments has no row in last_payments
+// and drops out at the join, as it did at the bounds.
 const char kQuery[] =
     "SELECT * FROM ("
     "SELECT waybill_items.id, waybills.waybill_date, goods.name AS good_name, waybills.waybill_number, "
-    "(SELECT MAX(payments.payment_date) FROM payments "
-    "WHERE payments.is_deleted=0 AND payments.waybill_id=waybills.id) AS last_payment_date, "
+    "last_payments.last_payment_date, "
     "waybill_items.price, waybill_items.quantity, waybill_items.discount, currencies.currency_code, "
     "waybill_items.vat, waybill_items.tax_mode, goods.decimal_places "
     "FROM waybill_items "
     "INNER JOIN waybills ON waybills.id=waybill_items.waybill_id "
+    "INNER JOIN (SELECT payments.waybill_id, MAX(payments.payment_date) AS last_payment_date FROM payments "
+    "WHERE payments.is_deleted=0 GROUP BY payments.waybill_id) last_payments "
+    "ON last_payments.waybill_id=waybills.id "
     "INNER JOIN goods ON waybill_items.goods_id=goods.id "
     "LEFT OUTER JOIN currencies ON waybills.currency_id=currencies.id "
     "WHERE waybills.is_deleted=0 AND waybills.record_type IN (-1, -4) AND waybills.cost<=waybills.paid+0.005 "

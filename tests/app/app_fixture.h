@@ -12,7 +12,7 @@
 #include "platform/ui/scripted_desktop.h"
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 class AppTest : public ::testing::Test {
  protected:

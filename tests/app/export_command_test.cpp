@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/fixtures/shop_fixture.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 namespace {

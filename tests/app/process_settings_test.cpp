@@ -12,12 +12,14 @@
 
 #include "platform/com/class_registry.h"
 #include "platform/com/com.h"
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 
 namespace {
 
 TEST(ProcessSettingsTest, RussianDesktopLocaleStillGivesPointsUtf8AndTheServer) {
-  std::string before = std::setlocale(LC_ALL, nullptr);
-  ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr) << "the ru_RU.UTF-8 locale is missing (locales-all)";
+  LocaleGuard russian("ru_RU.UTF-8");
+  if (!russian.ok()) BREVAN_MISSING_COMPONENT("the ru_RU.UTF-8 locale is missing (locales-all)");
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", 30.51);
   ASSERT_STREQ(text, "30,51") << "the Russian locale writes a comma, so the check below means something";
@@ -32,8 +34,6 @@ TEST(ProcessSettingsTest, RussianDesktopLocaleStillGivesPointsUtf8AndTheServer) 
   EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
   CLSID clsid;
   EXPECT_EQ(CLSIDFromProgID(u"Excel.Application", &clsid), S_OK);
-
-  std::setlocale(LC_ALL, before.c_str());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 

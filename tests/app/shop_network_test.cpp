@@ -6,7 +6,7 @@
 #include "platform/ui/scripted_desktop.h"
 #include "platform/win32/files.h"
 #include "tests/firebird/firebird_test_support.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/sqlite_database.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 int Count(CAbstractDatabase& db, const char* sql) {

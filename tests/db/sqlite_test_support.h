@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/sqlite_database.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 class SQLiteTest : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "tests/fixtures/shop_fixture.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 extern char** environ;
 

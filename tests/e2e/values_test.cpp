@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 namespace {

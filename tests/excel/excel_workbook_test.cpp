@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 #include "excel/excel.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/spreadsheet_server.h"
@@ -186,20 +188,16 @@ TEST_F(ExcelWorkbookTest, CellsOutsideTheSheetAndOverlongTextsAreRefused) {
 
 TEST_F(ExcelWorkbookTest, NumbersAreWrittenTheSameUnderARussianLocale) {
   REQUIRE_WORKBOOK_READER();
-  std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
-    if (RequireAllComponents()) FAIL() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
-    GTEST_SKIP() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
-  }
   std::string path = m_folder.File("locale.xlsx");
   BOOL saved;
   CString error;
   {
+    LocaleGuard russian("ru_RU.UTF-8");
+    if (!russian.ok()) BREVAN_MISSING_COMPONENT("the locale ru_RU.UTF-8 is missing (Debian locales-all)");
     CExcel excel;
     saved = excel.StartExcel(error) && excel.NewWorkbook(error) && excel.SetCellText(0, 0, "30.51", error) &&
             excel.SetColumnWidth(0, 3000, error) && excel.SaveAs(path.c_str(), error);
   }
-  std::setlocale(LC_ALL, previous.c_str());
   ASSERT_TRUE(saved) << error.GetString();
 
   std::string sheet;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/components.h"
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
@@ -19,7 +20,7 @@
 #include "platform/ui/wx_desktop.h"
 #include "platform/win32/files.h"
 #include "tests/fixtures/shop_fixture.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/spreadsheet/workbook_reader.h"
 #include "tests/ui/display.h"
 
@@ -78,8 +79,7 @@ class AnsweringDesktop : public Desktop {
 TEST(ExportGuiTest, SalesButtonClickedOnTheDisplaySavesAWorkbook) {
   DisplayDriver* display = TestDisplay();
   if (!display) {
-    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
-    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+    BREVAN_MISSING_COMPONENT("no display (DISPLAY unset); run under xvfb-run");
   }
   REQUIRE_WORKBOOK_READER();
   RegisterSpreadsheetServer();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/components.h"
 #include "platform/com/dispatch_object.h"
 #include "tests/excel/fake_excel.h"
 #include "tests/export/export_fixture.h"
@@ -296,8 +297,7 @@ TEST_F(ExportSavingTest, AFolderAtThePathIsMessage10AndStays) {
 #define REQUIRE_REFUSING(refusing)                                                   \
   do {                                                                               \
     if (!(refusing).Refuses()) {                                                     \
-      if (RequireAllComponents()) FAIL() << "no folder here can be made read-only"; \
-      GTEST_SKIP() << "no folder here can be made read-only";                        \
+      BREVAN_MISSING_COMPONENT("no folder here can be made read-only");            \
     }                                                                                \
   } while (0)
 

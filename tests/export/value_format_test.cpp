@@ -1,6 +1,8 @@
 // The texts that database values become in the report cells: amounts,
 // quantities, dates and taxation names, and the same texts written by an
 // export run whose process locale uses a comma.
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 #include "export/value_format.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/win32/comerror.h"
@@ -125,21 +128,16 @@ class RussianLocaleTest : public ExportTest {
   void SetUp() override {
     ExportTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    m_oldLocale = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
-      if (RequireAllComponents()) FAIL() << "the locale ru_RU.UTF-8 is not installed (locales-all)";
-      GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed (locales-all)";
-    }
-    m_changed = true;
+    m_russian.reset(new LocaleGuard("ru_RU.UTF-8"));
+    if (!m_russian->ok()) BREVAN_MISSING_COMPONENT("the locale ru_RU.UTF-8 is not installed (locales-all)");
   }
   void TearDown() override {
-    if (m_changed) std::setlocale(LC_ALL, m_oldLocale.c_str());
+    m_russian.reset();
     ExportTest::TearDown();
   }
 
  private:
-  std::string m_oldLocale;
-  bool m_changed = false;
+  std::unique_ptr<LocaleGuard> m_russian;
 };
 
 TEST_F(RussianLocaleTest, HelpersAndExportRunWritePoints) {

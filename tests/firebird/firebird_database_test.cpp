@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/firebird/firebird_test_support.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 std::string Bytes(const std::string& text) {

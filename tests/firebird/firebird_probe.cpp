@@ -113,3 +113,40 @@ bool ReadBlobSegments(const std::string& address, const std::string& user, const
   std::free(out);
   return ok;
 }
+
+bool StatementPlan(const std::string& address, const std::string& user, const std::string& password,
+                   const std::string& query, std::string* plan, std::string* error) {
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  isc_stmt_handle stmt = 0;
+  std::string dpb = ParameterBuffer(user, password);
+  bool ok = false;
+  if (isc_attach_database(status, 0, address.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()) == 0 &&
+      isc_start_transaction(status, &tr, 1, &db, 0, nullptr) == 0 &&
+      isc_dsql_allocate_statement(status, &db, &stmt) == 0 &&
+      isc_dsql_prepare(status, &tr, &stmt, 0, query.c_str(), 1, nullptr) == 0) {
+    const ISC_SCHAR items[] = {isc_info_sql_get_plan};
+    // The answer: the item, a two-byte length, the text, isc_info_end (or
+    // isc_info_truncated when the buffer was too small).
+    std::vector<ISC_SCHAR> buffer(32767);
+    if (isc_dsql_sql_info(status, &stmt, sizeof items, items, static_cast<short>(buffer.size()),
+                          buffer.data()) == 0) {
+      if (buffer[0] == isc_info_sql_get_plan) {
+        int length = isc_vax_integer(buffer.data() + 1, 2);
+        plan->assign(buffer.data() + 3, static_cast<size_t>(length));
+        // The server begins the text with a line break.
+        while (!plan->empty() && (*plan)[0] == '\n') plan->erase(0, 1);
+        ok = true;
+      } else if (error) {
+        *error = buffer[0] == isc_info_truncated ? "the plan is longer than 32 KB" : "the server gave no plan";
+      }
+    }
+  }
+  if (!ok && error && error->empty()) *error = StatusText(status);
+  ISC_STATUS_ARRAY cleanup;
+  if (stmt) isc_dsql_free_statement(cleanup, &stmt, DSQL_drop);
+  if (tr) isc_rollback_transaction(cleanup, &tr);
+  if (db) isc_detach_database(cleanup, &db);
+  return ok;
+}

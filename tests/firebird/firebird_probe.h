@@ -24,3 +24,9 @@ bool DropDatabase(const std::string& address, const std::string& user, const std
 // row of `query`, as the server hands them out one by one.
 bool ReadBlobSegments(const std::string& address, const std::string& user, const std::string& password,
                       const std::string& query, std::vector<int>* lengths, std::string* error);
+
+// The plan the server chooses for `query` (prepared, not run), as the
+// server writes it ("PLAN JOIN (T1 INDEX (...), T2 NATURAL)"; one line per
+// plan, subqueries' plans first).
+bool StatementPlan(const std::string& address, const std::string& user, const std::string& password,
+                   const std::string& query, std::string* plan, std::string* error);

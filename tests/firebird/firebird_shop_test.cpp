@@ -9,7 +9,7 @@
 #include "db/sqlite_database.h"
 #include "tests/firebird/firebird_test_support.h"
 #include "tests/fixtures/shop_fixture.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 TEST_F(FirebirdTest, TheShopReadsBackAsTheSQLiteShop) {
   ShopOptions options;

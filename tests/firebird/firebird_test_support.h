@@ -17,6 +17,7 @@
 #include <string>
 
 #include "db/firebird_database.h"
+#include "tests/common/components.h"
 #include "tests/firebird/firebird_probe.h"
 
 struct FirebirdServer {
@@ -44,20 +45,12 @@ struct FirebirdServer {
   }
 };
 
-inline bool RequireAll() {
-  const char* value = std::getenv("BREVAN_REQUIRE_ALL");
-  return value && std::string(value) == "1";
-}
-
 // Finds the server or ends the test: FAIL under BREVAN_REQUIRE_ALL=1, else
 // skip. Use at the top of a test body or SetUp.
-#define BREVAN_NEED_FIREBIRD(server)                        \
-  do {                                                      \
-    std::string why_;                                       \
-    if (!FirebirdServer::FromEnvironment(&(server), &why_)) { \
-      if (RequireAll()) FAIL() << why_;                     \
-      GTEST_SKIP() << why_;                                 \
-    }                                                       \
+#define BREVAN_NEED_FIREBIRD(server)                                              \
+  do {                                                                            \
+    std::string why_;                                                             \
+    if (!FirebirdServer::FromEnvironment(&(server), &why_)) BREVAN_MISSING_COMPONENT(why_); \
   } while (0)
 
 class FirebirdTest : public ::testing::Test {

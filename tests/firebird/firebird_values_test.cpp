@@ -6,8 +6,11 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 #include "tests/firebird/firebird_test_support.h"
 
 namespace {
@@ -27,21 +30,16 @@ class FirebirdLocaleTest : public FirebirdTest, public ::testing::WithParamInter
          "v1 varchar(10), c1 char(8), v2 varchar(10))");
     Exec("insert into t values (2.5, -1234.5678, 12.34, 0.5, '3.75', ' 1.5e2', '3,75')");
 
-    m_before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
-      if (RequireAll()) FAIL() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
-      GTEST_SKIP() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
-    }
-    m_changed = true;
+    m_russian.reset(new LocaleGuard("ru_RU.UTF-8"));
+    if (!m_russian->ok()) BREVAN_MISSING_COMPONENT("the locale ru_RU.UTF-8 is missing (Debian locales-all)");
     if (GetParam().numericC) std::setlocale(LC_NUMERIC, "C");
   }
   void TearDown() override {
-    if (m_changed) std::setlocale(LC_ALL, m_before.c_str());
+    m_russian.reset();
     FirebirdTest::TearDown();
   }
 
-  std::string m_before;
-  bool m_changed = false;
+  std::unique_ptr<LocaleGuard> m_russian;
 };
 }  // namespace
 

@@ -12,7 +12,7 @@
 
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/win32/umask_watch.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/com.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 // Calls a member by name; `args` last parameter first, as Invoke takes them.
 HRESULT CallMember(IDispatch* object, const char16_t* name, WORD flags, VARIANT* result,

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 #include "excel/excel.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/dispids.h"
@@ -207,15 +209,14 @@ TEST_F(ServerTest, TextsWithCharactersXmlCannotHoldStillGiveAFileThatOpens) {
 
 TEST_F(ServerTest, NumbersIgnoreTheProcessLocale) {
   REQUIRE_WORKBOOK_READER();
-  std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) {
-    if (RequireAllComponents()) FAIL() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
-    GTEST_SKIP() << "the locale ru_RU.UTF-8 is missing (Debian locales-all)";
-  }
-  HRESULT written = PutValue("A1", u"30.51");
   std::string path = m_folder.File("locale.xlsx");
-  HRESULT saved = SaveAs(path);
-  std::setlocale(LC_ALL, previous.c_str());
+  HRESULT written, saved;
+  {
+    LocaleGuard russian("ru_RU.UTF-8");
+    if (!russian.ok()) BREVAN_MISSING_COMPONENT("the locale ru_RU.UTF-8 is missing (Debian locales-all)");
+    written = PutValue("A1", u"30.51");
+    saved = SaveAs(path);
+  }
   ASSERT_EQ(S_OK, written);
   ASSERT_EQ(S_OK, saved);
 
@@ -449,8 +450,7 @@ TEST_F(SaveCutShortTest, AFullTemporaryFolderFailsASaveThereAndNoOther) {
   };
   std::string answer = saveWithSmallTmp("/tmp/out");
   if (answer.rfind("unshare failed", 0) == 0 || answer.rfind("mount failed", 0) == 0) {
-    if (RequireAllComponents()) FAIL() << answer;
-    GTEST_SKIP() << answer;
+    BREVAN_MISSING_COMPONENT(answer);
   }
   EXPECT_EQ(std::to_string(HRESULT_FROM_WIN32(ERROR_DISK_FULL)) + " left:", answer);
 

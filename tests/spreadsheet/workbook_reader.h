@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/components.h"
+
 struct WorkbookContent {
   std::map<std::string, std::string> cells;
   std::map<std::string, std::string> widths;
@@ -29,18 +31,8 @@ bool ReadWorkbookPart(const std::string& path, const std::string& part, std::str
 bool RepackWorkbook(const std::string& source, const std::string& target, const std::string& options,
                     std::string* error);
 
-// Tests that need a component fail without it under BREVAN_REQUIRE_ALL=1
-// (the test script) and are skipped in a hand run.
-inline bool RequireAllComponents() {
-  const char* value = std::getenv("BREVAN_REQUIRE_ALL");
-  return value && std::string(value) == "1";
-}
-
-#define REQUIRE_WORKBOOK_READER()                         \
-  do {                                                    \
-    std::string whyMissing;                               \
-    if (!WorkbookReaderAvailable(&whyMissing)) {          \
-      if (RequireAllComponents()) FAIL() << whyMissing;   \
-      GTEST_SKIP() << whyMissing;                         \
-    }                                                     \
+#define REQUIRE_WORKBOOK_READER()                                           \
+  do {                                                                      \
+    std::string whyMissing;                                                 \
+    if (!WorkbookReaderAvailable(&whyMissing)) BREVAN_MISSING_COMPONENT(whyMissing); \
   } while (0)

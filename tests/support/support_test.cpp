@@ -15,7 +15,7 @@
 #include "support/split_text.h"
 #include "support/text_helpers.h"
 #include "support/utf8.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 TEST(ProgramFolder, IsEverythingBeforeTheLastSlash) {
   struct Case {

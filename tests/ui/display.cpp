@@ -23,8 +23,3 @@ DisplayDriver* TestDisplay() {
   }
   return driver.get();
 }
-
-bool RequireAll() {
-  const char* value = std::getenv("BREVAN_REQUIRE_ALL");
-  return value && std::strcmp(value, "1") == 0;
-}

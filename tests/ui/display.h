@@ -2,9 +2,7 @@
 // made on first use; null without a display.
 #pragma once
 
+#include "tests/common/components.h"
 #include "tests/ui/display_driver.h"
 
 DisplayDriver* TestDisplay();
-// BREVAN_REQUIRE_ALL=1: a missing component fails the test instead of
-// skipping it.
-bool RequireAll();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/common/components.h"
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
@@ -24,7 +25,7 @@
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/ui/display.h"
 #include "tests/ui/x_windows.h"
 
@@ -59,8 +60,7 @@ class GuiTest : public ::testing::Test {
   void SetUp() override {
     desktop = TestDisplay();
     if (!desktop) {
-      if (RequireAll()) FAIL() << "no display: run under xvfb-run";
-      GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+      BREVAN_MISSING_COMPONENT("no display (DISPLAY unset); run under xvfb-run");
     }
     folder = fs::temp_directory_path() / ("brevan-gui-" + std::to_string(getpid()));
     fs::create_directories(folder);
@@ -204,8 +204,7 @@ namespace {
 TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
   DisplayDriver* desktop = TestDisplay();
   if (!desktop) {
-    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
-    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+    BREVAN_MISSING_COMPONENT("no display (DISPLAY unset); run under xvfb-run");
   }
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", 1234.5);
@@ -215,8 +214,7 @@ TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
 
 TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
   if (!TestDisplay()) {
-    if (RequireAll()) FAIL() << "no display: run under xvfb-run";
-    GTEST_SKIP() << "no display (DISPLAY unset); run under xvfb-run";
+    BREVAN_MISSING_COMPONENT("no display (DISPLAY unset); run under xvfb-run");
   }
   TempFolder folder;
   std::string shop = folder.Path("shop");

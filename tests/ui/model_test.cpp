@@ -18,7 +18,7 @@
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/scripted_desktop.h"
 #include "support/bold_font.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/win32/lasterror.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 #include "tests/win32/in_child.h"
 #include "tests/win32/umask_watch.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/win32/lasterror.h"
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/temp_folder.h"
+#include "tests/common/temp_folder.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"

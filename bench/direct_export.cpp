@@ -1,0 +1,199 @@
+// The peer of `brevan export sales` on SQLite: the report's own two
+// statements (main query, linkage per sale line) run through sqlite3
+// directly, in one read transaction as the export runs them, and the same
+// cells written with libxlsxwriter directly (its default mode): each
+// value as the type the spreadsheet server gives the export's text
+// (numbers with their decimals, dates, texts).
+//
+//   bench_direct_export SHOP.db OUTPUT.xlsx PERIOD_START PERIOD_END
+//
+// The bounds are seconds since 1970, both inclusive; dates are shown in
+// the process's time zone. Prints the number of data rows.
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "bench/report_sql.h"
+
+namespace {
+
+const char* const kTitles[] = {"Дата продажи", "Наименование", "Кол-во", "№ продажи", "Дата оплаты",
+                               "Сумма продажи", "Валюта продажи", "НДС продажи", "СНО продажи", "Дата закупки",
+                               "Номер закупки", "Сумма закупки", "Валюта закупки", "ID строки продажи"};
+// Column widths in characters, as the export's widths come out.
+const double kWidths[] = {13, 44, 8, 13, 13, 17, 17, 17, 17, 17, 17, 17, 17, 22};
+const char* const kTaxModes[] = {"ОСН", "УСН 12%", "УСН 6%", "ЕНВД", "ЕСН", "Патент"};
+
+class Sheet {
+ public:
+  explicit Sheet(const char* path) : m_book(workbook_new(path)), m_sheet(workbook_add_worksheet(m_book, nullptr)) {
+    m_date = workbook_add_format(m_book);
+    format_set_num_format(m_date, "dd.mm.yyyy");
+    for (int d = 0; d < 8; ++d) {
+      m_number[d] = workbook_add_format(m_book);
+      format_set_num_format(m_number[d], d == 0 ? "0" : ("0." + std::string(static_cast<size_t>(d), '0')).c_str());
+    }
+    lxw_format* header = workbook_add_format(m_book);
+    format_set_font_name(header, "Calibri");
+    format_set_bold(header);
+    format_set_font_size(header, 12);
+    format_set_font_color(header, 0x1F497D);
+    for (int c = 0; c < 14; ++c) {
+      worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c), kTitles[c], header);
+      worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), kWidths[c], nullptr);
+    }
+  }
+
+  // The cell as the server types the export's text.
+  void Text(lxw_row_t row, int column, const char* text) {
+    lxw_col_t col = static_cast<lxw_col_t>(column);
+    int decimals = 0;
+    int day = 0, month = 0, year = 0;
+    if (!*text) return;
+    if (IsPlainNumber(text, &decimals) && decimals < 8) {
+      worksheet_write_number(m_sheet, row, col, std::strtod(text, nullptr), m_number[decimals]);
+    } else if (std::strlen(text) == 10 && std::sscanf(text, "%2d.%2d.%4d", &day, &month, &year) == 3 &&
+               text[2] == '.' && text[5] == '.') {
+      lxw_datetime when = {year, month, day, 0, 0, 0};
+      worksheet_write_datetime(m_sheet, row, col, &when, m_date);
+    } else {
+      worksheet_write_string(m_sheet, row, col, text, nullptr);
+    }
+  }
+
+  bool Close() { return workbook_close(m_book) == LXW_NO_ERROR; }
+
+ private:
+  // Optional minus, no leading zeros, optional point and digits, at most 15
+  // significant digits.
+  static bool IsPlainNumber(const char* text, int* decimals) {
+    const char* p = text;
+    if (*p == '-') ++p;
+    if (!(*p >= '0' && *p <= '9')) return false;
+    if (*p == '0' && p[1] >= '0' && p[1] <= '9') return false;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+    *decimals = 0;
+    if (*p == '.') {
+      ++p;
+      if (!(*p >= '0' && *p <= '9')) return false;
+      while (*p >= '0' && *p <= '9') ++p, ++*decimals;
+    }
+    return *p == 0 && digits + *decimals <= 15;
+  }
+
+  lxw_workbook* m_book;
+  lxw_worksheet* m_sheet;
+  lxw_format* m_date;
+  lxw_format* m_number[8];
+};
+
+std::string Date(int seconds) {
+  time_t t = seconds;
+  struct tm local;
+  char text[32] = "";
+  if (localtime_r(&t, &local)) std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+  return text;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+const char* Column(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+int Fail(sqlite3* db, const char* what) {
+  std::fprintf(stderr, "bench_direct_export: %s: %s\n", what, sqlite3_errmsg(db));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s SHOP.db OUTPUT.xlsx PERIOD_START PERIOD_END\n", argv[0]);
+    return 2;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return Fail(db, argv[1]);
+  sqlite3_stmt* linkage = nullptr;
+  sqlite3_stmt* lines = nullptr;
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, "BEGIN");
+  if (sqlite3_prepare_v2(db, SalesLinkage().c_str(), -1, &linkage, nullptr) != SQLITE_OK) return Fail(db, "linkage");
+  std::string query = SalesQuery(std::atoll(argv[3]), std::atoll(argv[4]));
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &lines, nullptr) != SQLITE_OK) return Fail(db, "query");
+
+  Sheet sheet(argv[2]);
+  lxw_row_t row = 0;
+  int rc;
+  while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
+    // Columns: id, waybill_date, good_name, waybill_number,
+    // last_payment_date, price, quantity, discount, currency_code, vat,
+    // tax_mode, decimal_places.
+    int id = sqlite3_column_int(lines, 0);
+    std::string date = Date(sqlite3_column_int(lines, 1)), paid = Date(sqlite3_column_int(lines, 4));
+    std::string name = Column(lines, 2), number = Column(lines, 3), currency = Column(lines, 8);
+    double price = sqlite3_column_double(lines, 5), quantity = sqlite3_column_double(lines, 6);
+    double discount = sqlite3_column_double(lines, 7), vat = sqlite3_column_double(lines, 9);
+    int taxMode = sqlite3_column_int(lines, 10), decimals = sqlite3_column_int(lines, 11);
+    const char* tax = taxMode >= 0 && taxMode < 6 ? kTaxModes[taxMode] : "";
+    std::string idText = Column(lines, 0);
+    if (std::fabs(quantity) > 0.001) {
+      discount /= std::fabs(quantity);
+      vat /= std::fabs(quantity);
+    }
+    auto saleColumns = [&](double taken) {
+      ++row;
+      sheet.Text(row, 0, date.c_str());
+      sheet.Text(row, 1, name.c_str());
+      sheet.Text(row, 2, Fixed(taken, decimals).c_str());
+      sheet.Text(row, 3, number.c_str());
+      sheet.Text(row, 4, paid.c_str());
+      sheet.Text(row, 5, Fixed((price - discount) * taken, 2).c_str());
+      sheet.Text(row, 6, currency.c_str());
+      sheet.Text(row, 7, Fixed(taken * vat, 2).c_str());
+      sheet.Text(row, 8, tax);
+    };
+    sqlite3_reset(linkage);
+    sqlite3_bind_int(linkage, 1, id);
+    double rest = quantity;
+    while ((rc = sqlite3_step(linkage)) == SQLITE_ROW) {
+      // waybill_date, quantity, buy_price, currency_code, waybill_number
+      double taken = sqlite3_column_double(linkage, 1);
+      saleColumns(taken);
+      sheet.Text(row, 9, Date(sqlite3_column_int(linkage, 0)).c_str());
+      sheet.Text(row, 10, Column(linkage, 4));
+      sheet.Text(row, 11, Fixed(sqlite3_column_double(linkage, 2) * taken, 2).c_str());
+      sheet.Text(row, 12, Column(linkage, 3));
+      sheet.Text(row, 13, idText.c_str());
+      rest -= taken;
+    }
+    if (rc != SQLITE_DONE) return Fail(db, "linkage");
+    if (rest > 0.001) {
+      saleColumns(rest);
+      sheet.Text(row, 13, idText.c_str());
+    }
+  }
+  if (rc != SQLITE_DONE) return Fail(db, "query");
+  sqlite3_finalize(lines);
+  sqlite3_finalize(linkage);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (!sheet.Close()) {
+    std::fprintf(stderr, "bench_direct_export: %s cannot be saved\n", argv[2]);
+    return 1;
+  }
+  std::printf("%s: %u rows\n", argv[2], static_cast<unsigned>(row));
+  return 0;
+}

@@ -1,0 +1,23 @@
+// Tests that need a component (a reader of workbooks, the private Firebird
+// server, a display, a locale, root for a mount) fail without it when the
+// test script runs them (BREVAN_REQUIRE_ALL=1), and are skipped, saying
+// why, in a hand run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+inline bool RequireAllComponents() {
+  const char* value = std::getenv("BREVAN_REQUIRE_ALL");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+// Ends the test for a missing component: FAIL under BREVAN_REQUIRE_ALL=1,
+// else skip. For a test body or SetUp.
+#define BREVAN_MISSING_COMPONENT(why)              \
+  do {                                             \
+    if (RequireAllComponents()) FAIL() << (why);   \
+    GTEST_SKIP() << (why);                         \
+  } while (0)
