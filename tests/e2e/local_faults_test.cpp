@@ -28,8 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/components.h"
+#include "tests/common/temp_folder.h"
 #include "tests/e2e/e2e_support.h"
-#include "tests/fixtures/temp_folder.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 extern char** environ;
@@ -898,10 +899,7 @@ class LocalFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(LocalFaultTest, EndsWithItsMessageAndLeavesEverythingElseAsItWas) {
   const FaultCase& c = GetParam();
-  if ((c.needs & kRoot) && geteuid() != 0) {
-    if (RequireAllComponents()) FAIL() << "this row mounts file systems: run it as root";
-    GTEST_SKIP() << "this row mounts file systems: run it as root";
-  }
+  if ((c.needs & kRoot) && geteuid() != 0) BREVAN_MISSING_COMPONENT("this row mounts file systems: run it as root");
   if (c.needs & kReader) REQUIRE_WORKBOOK_READER();
   Scene s;
   c.arrange(s);
