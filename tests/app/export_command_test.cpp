@@ -197,11 +197,12 @@ TEST_F(ExportCommandTest, NoDataFailureAndExistingFile) {
 // A shop large enough that its sales report takes a couple of seconds.
 void MakeLongShop(const TempFolder& shop) {
   ShopOptions options;
-  options.documents = 60000;
+  options.documents = 150000;
   std::string error;
   ASSERT_TRUE(CreateSQLiteShop(shop.Path("kesto.db"), options, &error)) << error;
   // The shop program's keys of the two look-ups per sale line: with them the
-  // export takes about two seconds here.
+  // export takes two or three seconds here, long enough for the progress
+  // line (after a second) and for a signal while the rows are written.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(shop.Path("kesto.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,

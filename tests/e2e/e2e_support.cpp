@@ -16,16 +16,17 @@
 
 extern char** environ;
 
-BrevanRun RunBrevan(const std::vector<std::string>& arguments, const std::string& folder,
-                    const std::vector<std::string>& environment, int timeoutSeconds) {
-  BrevanRun run;
-  TempFolder logs;
-  std::string outPath = logs.Path("out"), errPath = logs.Path("err");
-  std::vector<std::string> argv = {BREVAN_EXECUTABLE};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(&a[0]);
-  args.push_back(nullptr);
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& folder,
+                           const std::vector<std::string>& environment) {
+  char pattern[] = "/tmp/brevan-child-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  m_logs = pattern;
+  std::string outPath = m_logs + "/out", errPath = m_logs + "/err";
+  // Everything the child needs is made before fork.
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(&a[0]);
+  argp.push_back(nullptr);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0) continue;
@@ -35,39 +36,70 @@ BrevanRun RunBrevan(const std::vector<std::string>& arguments, const std::string
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(&e[0]);
   envp.push_back(nullptr);
-
-  pid_t child = fork();
-  if (child < 0) return run;
-  if (child == 0) {
+  m_pid = fork();
+  if (m_pid == 0) {
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
     dup2(out, 1);
     dup2(err, 2);
-    execve(args[0], args.data(), envp.data());
+    environ = envp.data();
+    execvp(argp[0], argp.data());
     _exit(127);
   }
-  int status = 0;
+}
+
+ChildProcess::~ChildProcess() {
+  if (m_pid > 0 && !m_ended) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  if (!m_logs.empty()) {
+    unlink((m_logs + "/out").c_str());
+    unlink((m_logs + "/err").c_str());
+    rmdir(m_logs.c_str());
+  }
+}
+
+bool ChildProcess::Running() {
+  if (m_pid <= 0 || m_ended) return false;
+  if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
+  return !m_ended;
+}
+
+void ChildProcess::Signal(int signo) {
+  if (m_pid > 0) kill(m_pid, signo);
+}
+
+BrevanRun ChildProcess::Wait(int timeoutSeconds) {
+  BrevanRun run;
+  if (m_pid <= 0) return run;
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) break;
+  while (Running()) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (now.tv_sec - start.tv_sec > timeoutSeconds) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &m_status, 0);
+      m_ended = true;
       run.status = -2;
-      run.out = logs.Read("out");
-      run.err = logs.Read("err");
-      return run;
+      break;
     }
-    usleep(10 * 1000);
+    usleep(2 * 1000);
   }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-  run.out = logs.Read("out");
-  run.err = logs.Read("err");
+  if (run.status != -2)
+    run.status = WIFEXITED(m_status) ? WEXITSTATUS(m_status) : WIFSIGNALED(m_status) ? 128 + WTERMSIG(m_status) : -1;
+  run.out = TempFolder::ReadFile(m_logs + "/out");
+  run.err = TempFolder::ReadFile(m_logs + "/err");
   return run;
+}
+
+BrevanRun RunBrevan(const std::vector<std::string>& arguments, const std::string& folder,
+                    const std::vector<std::string>& environment, int timeoutSeconds) {
+  std::vector<std::string> argv = {BREVAN_EXECUTABLE};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ChildProcess child(argv, folder, environment);
+  return child.Wait(timeoutSeconds);
 }
 
 bool ExecSQLite(const std::string& path, const std::string& script, std::string* error) {

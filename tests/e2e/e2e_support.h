@@ -3,6 +3,8 @@
 // states, and looks at folders and files before and after a run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +14,31 @@ struct BrevanRun {
   int status = -1;  // exit status; 128 + signal when killed by one
   std::string out;
   std::string err;
+};
+
+// A program run in the background without a display, its stdout and
+// stderr kept, for the tests that act while it runs: `argv[0]` is found as
+// a shell would find it; `environment` entries are added to this process's.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::string& folder,
+               const std::vector<std::string>& environment);
+  ~ChildProcess();  // a child still running is killed
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return m_pid; }
+  bool Running();
+  void Signal(int signo);
+  // Waits for the end; a child still running after `timeoutSeconds` is
+  // killed and reported with status -2.
+  BrevanRun Wait(int timeoutSeconds);
+
+ private:
+  std::string m_logs;
+  pid_t m_pid = -1;
+  int m_status = 0;
+  bool m_ended = false;
 };
 
 // Runs `brevan` with the arguments (each passed as one argv entry, no

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "tests/common/components.h"
+#include "tests/common/refusing_folder.h"
 #include "tests/common/temp_folder.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/spreadsheet/workbook_reader.h"
@@ -48,93 +49,9 @@ const char kMarchDay[] = "1709629200";
 // ---------------------------------------------------------------------------
 // Processes
 
-// A program run in the background, as RunBrevan runs brevan (no display, a
-// time limit, stdout and stderr kept), for the rows that act while it runs
-// or run it under another program.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::string& folder, const std::vector<std::string>& environment) {
-    m_outPath = m_logs.Path("out");
-    m_errPath = m_logs.Path("err");
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (std::string& a : args) argp.push_back(&a[0]);
-    argp.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      if (std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0) continue;
-      env.push_back(*e);
-    }
-    env.insert(env.end(), environment.begin(), environment.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    m_pid = fork();
-    if (m_pid == 0) {
-      int out = open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-      dup2(out, 1);
-      dup2(err, 2);
-      environ = envp.data();
-      execvp(argp[0], argp.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (m_pid > 0 && !m_ended) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return m_pid; }
-
-  bool Running() {
-    if (m_pid <= 0 || m_ended) return false;
-    if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
-    return !m_ended;
-  }
-
-  void Signal(int signo) { kill(m_pid, signo); }
-
-  // Status -2 when it had to be killed after the time limit.
-  BrevanRun Wait(int timeoutSeconds = kHangSeconds) {
-    BrevanRun run;
-    if (m_pid <= 0) return run;
-    struct timespec start, now;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    while (Running()) {
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      if (now.tv_sec - start.tv_sec > timeoutSeconds) {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, &m_status, 0);
-        m_ended = true;
-        run.status = -2;
-        run.out = m_logs.Read("out");
-        run.err = m_logs.Read("err");
-        return run;
-      }
-      usleep(2 * 1000);
-    }
-    run.status = WIFEXITED(m_status) ? WEXITSTATUS(m_status) : WIFSIGNALED(m_status) ? 128 + WTERMSIG(m_status) : -1;
-    run.out = m_logs.Read("out");
-    run.err = m_logs.Read("err");
-    return run;
-  }
-
- private:
-  TempFolder m_logs;
-  std::string m_outPath, m_errPath;
-  pid_t m_pid = -1;
-  int m_status = 0;
-  bool m_ended = false;
-};
 
 // Waits until `moment` holds while the child runs; false when it ended first.
-bool AwaitMoment(Child& child, const std::function<bool()>& moment) {
+bool AwaitMoment(ChildProcess& child, const std::function<bool()>& moment) {
   while (child.Running()) {
     if (moment()) return true;
     usleep(200);
@@ -176,51 +93,6 @@ bool Saving(const std::string& folder) {
 // ---------------------------------------------------------------------------
 // Folders
 
-// A folder in which nothing can be created, renamed or removed: root is not
-// stopped by permissions, so for root the folder gets the immutable
-// attribute; for anyone else it loses its write permission.
-class CRefusingFolder {
- public:
-  explicit CRefusingFolder(const std::string& path) : m_path(path) {
-    if (geteuid() == 0) {
-      m_fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-      int flags = 0;
-      m_set = m_fd >= 0 && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-              (flags |= FS_IMMUTABLE_FL, ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0);
-    } else {
-      m_set = chmod(path.c_str(), 0555) == 0;
-    }
-    std::string probe = path + "/probe";
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      close(fd);
-      unlink(probe.c_str());
-    }
-    m_refuses = m_set && fd < 0;
-  }
-  ~CRefusingFolder() {
-    if (geteuid() == 0) {
-      int flags = 0;
-      if (m_set && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (m_fd >= 0) close(m_fd);
-    } else if (m_set) {
-      chmod(m_path.c_str(), 0755);
-    }
-  }
-  CRefusingFolder(const CRefusingFolder&) = delete;
-  CRefusingFolder& operator=(const CRefusingFolder&) = delete;
-
-  bool Refuses() const { return m_refuses; }
-
- private:
-  std::string m_path;
-  int m_fd = -1;
-  bool m_set = false;
-  bool m_refuses = false;
-};
 
 // What a folder holds, for "as it was" checks that say briefly what
 // differs: a small file by its bytes, a large one by its size and a hash
@@ -266,7 +138,7 @@ struct Scene {
     args.insert(args.end(), {"--folder", shop.path(), "--output", Output(), "--overwrite"});
     return args;
   }
-  // The command line with the program first, for a Child.
+  // The command line with the program first, for a ChildProcess.
   std::vector<std::string> CommandLine() const {
     std::vector<std::string> argv = {BREVAN_EXECUTABLE};
     for (const std::string& a : Arguments()) argv.push_back(a);
@@ -473,8 +345,8 @@ BrevanRun RunInRefusingFolder(Scene& s) {
 BrevanRun RunUnderMount(Scene& s, const std::string& script) {
   std::vector<std::string> argv = {"unshare", "-m", "sh", "-c", script, "sh", s.out.path(), s.spare.path()};
   for (const std::string& a : s.CommandLine()) argv.push_back(a);
-  Child child(argv, s.out.path(), s.environment);
-  BrevanRun run = child.Wait();
+  ChildProcess child(argv, s.out.path(), s.environment);
+  BrevanRun run = child.Wait(kHangSeconds);
   EXPECT_NE(run.status, 125) << "the mount: " << run.err;
   return run;
 }
@@ -499,10 +371,10 @@ BrevanRun RunOnFullMount(Scene& s) {
 
 // A signal at a moment of the run; the moment must come while it runs.
 BrevanRun RunSignalled(Scene& s, int signo, const std::function<bool(Scene&, pid_t)>& moment) {
-  Child child(s.CommandLine(), s.out.path(), s.environment);
+  ChildProcess child(s.CommandLine(), s.out.path(), s.environment);
   EXPECT_TRUE(AwaitMoment(child, [&] { return moment(s, child.pid()); })) << "the run ended before the moment";
   child.Signal(signo);
-  return child.Wait();
+  return child.Wait(kHangSeconds);
 }
 
 bool AtTheStart(Scene&, pid_t pid, int signo) { return Catches(pid, signo); }
@@ -529,8 +401,8 @@ BrevanRun RunTwoAtOnce(Scene& s) {
   for (int round = 0; round < 6; ++round) {
     std::vector<std::string> first = s.CommandLine(), second = s.CommandLine();
     second[2] = reports[1];
-    Child a(first, s.out.path(), s.environment), b(second, s.out.path(), s.environment);
-    BrevanRun runs[2] = {a.Wait(), b.Wait()};
+    ChildProcess a(first, s.out.path(), s.environment), b(second, s.out.path(), s.environment);
+    BrevanRun runs[2] = {a.Wait(kHangSeconds), b.Wait(kHangSeconds)};
     int saved = 0;
     for (const BrevanRun& run : runs) {
       if (run.status == 0) {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/components.h"
-#include "tests/common/locale_guard.h"
 #include "excel/excel.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/spreadsheet_server.h"
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/components.h"
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
 #include "platform/spreadsheet/spreadsheet_server.h"
 #include "platform/ui/wx_desktop.h"
 #include "platform/win32/files.h"
-#include "tests/fixtures/shop_fixture.h"
+#include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
+#include "tests/fixtures/shop_fixture.h"
 #include "tests/spreadsheet/workbook_reader.h"
 #include "tests/ui/display.h"
 

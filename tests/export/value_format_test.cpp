@@ -1,9 +1,9 @@
 // The texts that database values become in the report cells: amounts,
 // quantities, dates and taxation names, and the same texts written by an
 // export run whose process locale uses a comma.
+#include "export/value_format.h"
 #include "tests/common/components.h"
 #include "tests/common/locale_guard.h"
-#include "export/value_format.h"
 
 #include <gtest/gtest.h>
 

@@ -17,14 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/components.h"
-#include "tests/common/locale_guard.h"
 #include "excel/excel.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/dispids.h"
 #include "platform/spreadsheet/sheet_writer.h"
 #include "platform/spreadsheet/spreadsheet_server.h"
 #include "platform/win32/codepage.h"
+#include "tests/common/components.h"
+#include "tests/common/locale_guard.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
 #include "tests/win32/in_child.h"

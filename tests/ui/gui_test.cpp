@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/common/components.h"
 #include "app/brevan_app.h"
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
@@ -25,6 +24,7 @@
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
 #include "tests/ui/display.h"
 #include "tests/ui/x_windows.h"
