@@ -57,31 +57,62 @@ bool DecodeValidUtf8(const unsigned char* s, size_t length, char16_t* out, size_
   return true;
 }
 
-// A new BSTR of an 8-bit text in the ANSI code page; freed by the caller.
+// Makes `bstr` the 8-bit text in the ANSI code page; false on no memory.
 // Pure ASCII reads the same in every code page the conversion may choose,
 // so it is copied unit by unit; valid UTF-8 is what the ANSI code page
 // decodes as UTF-8, so it is decoded here, once, into a scratch buffer of
 // this thread; any other text goes through the conversion function, which
 // decides its code page.
-BSTR AllocAnsiBstr(const char* text) {
+bool SetAnsiBstr(const char* text, BSTR* bstr) {
   size_t length = std::strlen(text);
   size_t i = 0;
   while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   if (i == length) {
-    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (bstr)
-      for (size_t k = 0; k < length; ++k) bstr[k] = static_cast<OLECHAR>(text[k]);
-    return bstr;
+    if (!SysReAllocStringLen(bstr, nullptr, static_cast<UINT>(length))) return false;
+    for (size_t k = 0; k < length; ++k) (*bstr)[k] = static_cast<OLECHAR>(text[k]);
+    return true;
   }
   // One UTF-16 unit per byte at most.
   thread_local std::u16string scratch;
   if (scratch.size() < length) scratch.resize(length);
   size_t units = 0;
-  if (DecodeValidUtf8(reinterpret_cast<const unsigned char*>(text), length, &scratch[0], &units))
-    return SysAllocStringLen(scratch.data(), static_cast<UINT>(units));
-  int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
-  return SysAllocStringLen(scratch.data(), static_cast<UINT>(size > 0 ? size : 0));
+  if (!DecodeValidUtf8(reinterpret_cast<const unsigned char*>(text), length, &scratch[0], &units)) {
+    int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
+    units = static_cast<size_t>(size > 0 ? size : 0);
+  }
+  return SysReAllocStringLen(bstr, scratch.data(), static_cast<UINT>(units)) != FALSE;
 }
+
+// A new BSTR of an 8-bit text in the ANSI code page; freed by the caller;
+// null on no memory.
+BSTR AllocAnsiBstr(const char* text) {
+  BSTR bstr = nullptr;
+  if (!SetAnsiBstr(text, &bstr)) {
+    SysFreeString(bstr);
+    return nullptr;
+  }
+  return bstr;
+}
+
+// A BSTR of this thread that carries one kind of argument (an address, a
+// value) call after call: a call only reads its arguments, so the text's
+// memory is reused rather than allocated and freed for every cell.
+class CArgumentBstr {
+ public:
+  CArgumentBstr() = default;
+  CArgumentBstr(const CArgumentBstr&) = delete;
+  CArgumentBstr& operator=(const CArgumentBstr&) = delete;
+  ~CArgumentBstr() { SysFreeString(m_bstr); }
+  // The text as a BSTR until the next Set; null on no memory, as a new
+  // BSTR would be.
+  BSTR Set(const char* text) { return SetAnsiBstr(text, &m_bstr) ? m_bstr : nullptr; }
+
+ private:
+  BSTR m_bstr = nullptr;
+};
+
+thread_local CArgumentBstr t_addressBstr;
+thread_local CArgumentBstr t_valueBstr;
 
 // The object of a call's result, whose reference the caller takes over; a
 // result that holds no object is cleared and gives null.
@@ -270,12 +301,11 @@ IDispatch* CExcel::GetRange(const CString& address, CString& error) {
     error = "Не открыта рабочая книга Excel";
     return nullptr;
   }
-  BSTR text = AllocAnsiBstr(address);
+  BSTR text = t_addressBstr.Set(address);
   VARIANT result;
   VariantInit(&result);
   CString callError;
   BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, u"Range", callError, 1, VariantFromBstr(text));
-  SysFreeString(text);
   if (!ok) {
     error = "Не удалось получить ссылку на диапазон, содержащий ячейку Excel: " + callError;
     return nullptr;
@@ -293,9 +323,8 @@ BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& 
   // Only the first "=" goes: the value must never be taken for a formula.
   const char* value = text;
   if (*value == '=') ++value;
-  BSTR bstr = AllocAnsiBstr(value);
+  BSTR bstr = t_valueBstr.Set(value);
   BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"Value", callError, 1, VariantFromBstr(bstr));
-  SysFreeString(bstr);
   range->Release();
   if (!ok) {
     error = "Не удалось записать диапазон использованных ячеек Excel: " + callError;
