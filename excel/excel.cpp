@@ -10,26 +10,109 @@
 
 namespace {
 
-// A new BSTR of an 8-bit text in the ANSI code page; freed by the caller.
+// Decodes UTF-8 into `out` (room for `length` units); false at the first
+// byte sequence that is not valid UTF-8 (overlong forms, surrogates and
+// values above U+10FFFF), where the code page's own conversion decides.
+bool DecodeValidUtf8(const unsigned char* s, size_t length, char16_t* out, size_t* units) {
+  size_t n = 0;
+  for (size_t i = 0; i < length;) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      out[n++] = c;
+      ++i;
+      continue;
+    }
+    size_t len;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > length) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[n++] = static_cast<char16_t>(cp);
+    }
+    i += len;
+  }
+  *units = n;
+  return true;
+}
+
+// Makes `bstr` the 8-bit text in the ANSI code page; false on no memory.
 // Pure ASCII reads the same in every code page the conversion may choose,
-// so it is copied unit by unit; other texts are decoded once into a scratch
-// buffer of this thread.
-BSTR AllocAnsiBstr(const char* text) {
+// so it is copied unit by unit; valid UTF-8 is what the ANSI code page
+// decodes as UTF-8, so it is decoded here, once, into a scratch buffer of
+// this thread; any other text goes through the conversion function, which
+// decides its code page.
+bool SetAnsiBstr(const char* text, BSTR* bstr) {
   size_t length = std::strlen(text);
   size_t i = 0;
   while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   if (i == length) {
-    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (bstr)
-      for (size_t k = 0; k < length; ++k) bstr[k] = static_cast<OLECHAR>(text[k]);
-    return bstr;
+    if (!SysReAllocStringLen(bstr, nullptr, static_cast<UINT>(length))) return false;
+    for (size_t k = 0; k < length; ++k) (*bstr)[k] = static_cast<OLECHAR>(text[k]);
+    return true;
   }
   // One UTF-16 unit per byte at most.
   thread_local std::u16string scratch;
-  scratch.resize(length);
-  int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
-  return SysAllocStringLen(scratch.data(), static_cast<UINT>(size > 0 ? size : 0));
+  if (scratch.size() < length) scratch.resize(length);
+  size_t units = 0;
+  if (!DecodeValidUtf8(reinterpret_cast<const unsigned char*>(text), length, &scratch[0], &units)) {
+    int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
+    units = static_cast<size_t>(size > 0 ? size : 0);
+  }
+  return SysReAllocStringLen(bstr, scratch.data(), static_cast<UINT>(units)) != FALSE;
 }
+
+// A new BSTR of an 8-bit text in the ANSI code page; freed by the caller;
+// null on no memory.
+BSTR AllocAnsiBstr(const char* text) {
+  BSTR bstr = nullptr;
+  if (!SetAnsiBstr(text, &bstr)) {
+    SysFreeString(bstr);
+    return nullptr;
+  }
+  return bstr;
+}
+
+// A BSTR of this thread that carries one kind of argument (an address, a
+// value) call after call: a call only reads its arguments, so the text's
+// memory is reused rather than allocated and freed for every cell.
+class CArgumentBstr {
+ public:
+  CArgumentBstr() = default;
+  CArgumentBstr(const CArgumentBstr&) = delete;
+  CArgumentBstr& operator=(const CArgumentBstr&) = delete;
+  ~CArgumentBstr() { SysFreeString(m_bstr); }
+  // The text as a BSTR until the next Set; null on no memory, as a new
+  // BSTR would be.
+  BSTR Set(const char* text) { return SetAnsiBstr(text, &m_bstr) ? m_bstr : nullptr; }
+
+ private:
+  BSTR m_bstr = nullptr;
+};
+
+thread_local CArgumentBstr t_addressBstr;
+thread_local CArgumentBstr t_valueBstr;
 
 // The object of a call's result, whose reference the caller takes over; a
 // result that holds no object is cleared and gives null.
@@ -218,12 +301,11 @@ IDispatch* CExcel::GetRange(const CString& address, CString& error) {
     error = "Не открыта рабочая книга Excel";
     return nullptr;
   }
-  BSTR text = AllocAnsiBstr(address);
+  BSTR text = t_addressBstr.Set(address);
   VARIANT result;
   VariantInit(&result);
   CString callError;
   BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, u"Range", callError, 1, VariantFromBstr(text));
-  SysFreeString(text);
   if (!ok) {
     error = "Не удалось получить ссылку на диапазон, содержащий ячейку Excel: " + callError;
     return nullptr;
@@ -241,9 +323,8 @@ BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& 
   // Only the first "=" goes: the value must never be taken for a formula.
   const char* value = text;
   if (*value == '=') ++value;
-  BSTR bstr = AllocAnsiBstr(value);
+  BSTR bstr = t_valueBstr.Set(value);
   BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"Value", callError, 1, VariantFromBstr(bstr));
-  SysFreeString(bstr);
   range->Release();
   if (!ok) {
     error = "Не удалось записать диапазон использованных ячеек Excel: " + callError;

@@ -47,6 +47,22 @@ BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text) {
   return TRUE;
 }
 
+BOOL SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length) {
+  if (!bstr) return FALSE;
+  if (length > (0xFFFFFFFFu - kPrefix - sizeof(OLECHAR)) / sizeof(OLECHAR)) return FALSE;
+  size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
+  void* old = *bstr ? PrefixOf(*bstr) : nullptr;
+  char* block = static_cast<char*>(std::realloc(old, kPrefix + bytes + sizeof(OLECHAR)));
+  if (!block) return FALSE;
+  uint32_t prefix = static_cast<uint32_t>(bytes);
+  std::memcpy(block, &prefix, kPrefix);
+  BSTR copy = reinterpret_cast<BSTR>(block + kPrefix);
+  if (text) std::memcpy(copy, text, bytes);
+  copy[length] = 0;
+  *bstr = copy;
+  return TRUE;
+}
+
 void SysFreeString(BSTR bstr) {
   if (bstr) std::free(PrefixOf(bstr));
 }

@@ -15,6 +15,11 @@ BSTR SysAllocString(const OLECHAR* text);
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 // Replaces *bstr with a copy of text; FALSE on no memory (*bstr kept).
 BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text);
+// Makes *bstr a text of `length` characters, copied from `text` or, when it
+// is null, left for the caller to fill (the terminator is set); the block
+// is resized in place when it can be. `text` must not lie inside *bstr.
+// FALSE on no memory (*bstr kept).
+BOOL SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length);
 void SysFreeString(BSTR bstr);
 // Length in characters, without the terminator; 0 for null.
 UINT SysStringLen(BSTR bstr);

@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/range.h"
 
+#include <new>
+
 #include "platform/spreadsheet/dispids.h"
 #include "platform/spreadsheet/font.h"
 #include "platform/spreadsheet/workbook.h"
@@ -13,7 +15,38 @@ const DispatchMember kMembers[] = {
     {u"ColumnWidth", DISPID_XL_COLUMNWIDTH},
 };
 const LONG kMaxColumnWidth = 255;
+
+// The blocks of the ranges this thread released last. A range released
+// after the thread's list is gone (at thread exit) goes to the allocator.
+struct RangeBlocks {
+  static const int kKeep = 8;
+  void* blocks[kKeep];
+  int count = 0;
+  bool alive = true;
+  ~RangeBlocks() {
+    while (count > 0) ::operator delete(blocks[--count]);
+    alive = false;
+  }
+};
+thread_local RangeBlocks t_rangeBlocks;
+
 }  // namespace
+
+void* CRange::operator new(size_t size) {
+  RangeBlocks& kept = t_rangeBlocks;
+  if (size == sizeof(CRange) && kept.alive && kept.count > 0) return kept.blocks[--kept.count];
+  return ::operator new(size);
+}
+
+void CRange::operator delete(void* block, size_t size) {
+  if (!block) return;
+  RangeBlocks& kept = t_rangeBlocks;
+  if (size == sizeof(CRange) && kept.alive && kept.count < RangeBlocks::kKeep) {
+    kept.blocks[kept.count++] = block;
+    return;
+  }
+  ::operator delete(block);
+}
 
 CRange::CRange(CWorkbook* workbook, const CellRect& rect)
     : CDispatchObject(kMembers, sizeof(kMembers) / sizeof(kMembers[0])), m_workbook(workbook), m_rect(rect) {

@@ -15,6 +15,12 @@ class CRange : public CDispatchObject {
  public:
   CRange(CWorkbook* workbook, const CellRect& rect);
 
+  // A range is made for nearly every cell and released after a call or
+  // two, so each thread keeps the memory of a few released ranges for the
+  // next ones instead of going to the allocator every time.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
  protected:
   ~CRange() override;
   HRESULT InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result) override;

@@ -18,8 +18,6 @@ const size_t kBlockSize = size_t(1) << kOffsetBits;
 const size_t kMaxBlocks = size_t(1) << (32 - kOffsetBits);
 const size_t kFirstSlots = 1 << 12;
 
-size_t HashOf(const char* text, size_t length) { return std::hash<std::string_view>()(std::string_view(text, length)); }
-
 }  // namespace
 
 void CSharedStrings::Clear() {
@@ -27,7 +25,7 @@ void CSharedStrings::Clear() {
   m_blockSizes.clear();
   m_used = 0;
   std::vector<uint32_t>().swap(m_positions);
-  std::vector<uint32_t>().swap(m_slots);
+  std::vector<Slot>().swap(m_slots);
 }
 
 // Each text is stored as its length (7 bits a byte, low first) and its bytes.
@@ -47,26 +45,34 @@ CSharedStrings::Text CSharedStrings::Decode(const char* at) {
 }
 
 void CSharedStrings::Grow() {
-  std::vector<uint32_t> slots(m_slots.empty() ? kFirstSlots : m_slots.size() * 2, 0);
+  std::vector<Slot> slots(m_slots.empty() ? kFirstSlots : m_slots.size() * 2, Slot{0, 0});
   size_t mask = slots.size() - 1;
-  for (uint32_t index = 0; index < m_positions.size(); ++index) {
-    Text t = At(m_positions[index]);
-    size_t at = HashOf(t.data, t.length) & mask;
-    while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = index + 1;
+  for (const Slot& slot : m_slots) {
+    if (slot.index == 0) continue;
+    size_t at = slot.hash & mask;
+    while (slots[at].index != 0) at = (at + 1) & mask;
+    slots[at] = slot;
   }
   m_slots.swap(slots);
 }
 
-uint32_t CSharedStrings::Add(const char* text, size_t length) {
+uint32_t CSharedStrings::Hash(const char* text, size_t length) {
+  size_t h = std::hash<std::string_view>()(std::string_view(text, length));
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+uint32_t CSharedStrings::Add(const char* text, size_t length) { return Add(text, length, Hash(text, length)); }
+
+uint32_t CSharedStrings::Add(const char* text, size_t length, uint32_t hash) {
   // At most seven tenths of the slots in use keeps the probes short.
   if ((m_positions.size() + 1) * 10 > m_slots.size() * 7) Grow();
   size_t mask = m_slots.size() - 1;
-  size_t at = HashOf(text, length) & mask;
-  for (; m_slots[at] != 0; at = (at + 1) & mask) {
-    uint32_t index = m_slots[at] - 1;
-    Text t = At(m_positions[index]);
-    if (t.length == length && std::memcmp(t.data, text, length) == 0) return index;
+  size_t at = hash & mask;
+  for (; m_slots[at].index != 0; at = (at + 1) & mask) {
+    const Slot& slot = m_slots[at];
+    if (slot.hash != hash) continue;
+    Text t = At(m_positions[slot.index - 1]);
+    if (t.length == length && std::memcmp(t.data, text, length) == 0) return slot.index - 1;
   }
   if (m_positions.size() >= 0xFFFFFFFEu) throw std::bad_alloc();
 
@@ -90,7 +96,7 @@ uint32_t CSharedStrings::Add(const char* text, size_t length) {
   std::memcpy(p, text, length);
   m_used = static_cast<size_t>(p + length - reinterpret_cast<unsigned char*>(m_blocks.back().get()));
   m_positions.push_back(position);
-  m_slots[at] = static_cast<uint32_t>(m_positions.size());
+  m_slots[at] = Slot{static_cast<uint32_t>(m_positions.size()), hash};
   return static_cast<uint32_t>(m_positions.size() - 1);
 }
 

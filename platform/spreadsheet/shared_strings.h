@@ -24,6 +24,14 @@ class CSharedStrings {
   // The index of the text (as CellTextUtf8 gives it), added when new.
   // std::bad_alloc when memory or the table's capacity runs out.
   uint32_t Add(const char* text, size_t length);
+  // The same, for a text whose Hash the caller has already; with Prefetch
+  // a caller with several texts to add asks for their slots first, so that
+  // the table's memory is read for all of them at once.
+  uint32_t Add(const char* text, size_t length, uint32_t hash);
+  static uint32_t Hash(const char* text, size_t length);
+  void Prefetch(uint32_t hash) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+  }
   uint32_t Unique() const { return static_cast<uint32_t>(m_positions.size()); }
   void Clear();
 
@@ -56,8 +64,16 @@ class CSharedStrings {
   std::vector<std::unique_ptr<char[]>> m_blocks;
   size_t m_used = 0;                  // bytes used in the last block
   std::vector<uint32_t> m_blockSizes;  // bytes used in each full block
+  // A slot of the table: the text's hash beside its index, so that a probe
+  // reads the text only when the hashes agree, and growing the table reads
+  // no text at all.
+  struct Slot {
+    uint32_t index;  // index + 1, 0 for a free slot
+    uint32_t hash;
+  };
+
   std::vector<uint32_t> m_positions;  // index -> block << kOffsetBits | offset
-  std::vector<uint32_t> m_slots;      // index + 1, 0 for a free slot
+  std::vector<Slot> m_slots;
 };
 
 }  // namespace spreadsheet

@@ -273,38 +273,64 @@ void CSheetWriter::RemoveCell(Row* row, uint32_t column) {
 }
 
 void CSheetWriter::EncodeRow(uint32_t index, const Row& row, std::string* batch, uint64_t* textCells) {
+  size_t begin = batch->size();
   Put<uint32_t>(batch, index);
   Put<uint16_t>(batch, static_cast<uint16_t>(row.count));
+  // The texts' slots in the table are asked for first, all together.
+  m_hashes.resize(row.count);
+  for (size_t i = 0; i < row.count; ++i) {
+    const Cell& cell = row.cells[i];
+    if (cell.type != CellType::Text) continue;
+    m_hashes[i] = CSharedStrings::Hash(cell.text.data(), cell.text.size());
+    m_strings.Prefetch(m_hashes[i]);
+  }
+  // The cells are written in place: room for the longest record each, cut
+  // back to what they took.
+  const size_t kMaxRecord = 1 + 2 + 4 + 8;
+  size_t start = batch->size();
+  batch->resize(start + row.count * kMaxRecord);
+  char* out = &(*batch)[start];
+  auto put = [&out](auto value) {
+    std::memcpy(out, &value, sizeof value);
+    out += sizeof value;
+  };
   for (size_t i = 0; i < row.count; ++i) {
     const Cell& cell = row.cells[i];
     uint32_t format = m_styles.FormatIndex(cell.kind, cell.font);
+    uint8_t type = kEncodedBlank;
+    switch (cell.type) {
+      case CellType::Blank: type = kEncodedBlank; break;
+      case CellType::Number: type = kEncodedNumber; break;
+      case CellType::Date: type = kEncodedDate; break;
+      case CellType::Text: type = kEncodedText; break;
+    }
+    put(type);
+    put(static_cast<uint16_t>(cell.column));
+    put(format);
     switch (cell.type) {
       case CellType::Blank:
-        Put<uint8_t>(batch, kEncodedBlank);
-        Put<uint16_t>(batch, static_cast<uint16_t>(cell.column));
-        Put<uint32_t>(batch, format);
         break;
       case CellType::Number:
-        Put<uint8_t>(batch, kEncodedNumber);
-        Put<uint16_t>(batch, static_cast<uint16_t>(cell.column));
-        Put<uint32_t>(batch, format);
-        Put<double>(batch, cell.number);
+        put(cell.number);
         break;
       case CellType::Date:
-        Put<uint8_t>(batch, kEncodedDate);
-        Put<uint16_t>(batch, static_cast<uint16_t>(cell.column));
-        Put<uint32_t>(batch, format);
-        Put<uint32_t>(batch, cell.serial);
+        put(cell.serial);
         break;
-      case CellType::Text:
-        Put<uint8_t>(batch, kEncodedText);
-        Put<uint16_t>(batch, static_cast<uint16_t>(cell.column));
-        Put<uint32_t>(batch, format);
-        Put<uint32_t>(batch, m_strings.Add(cell.text.data(), cell.text.size()));
+      case CellType::Text: {
+        uint32_t index;
+        try {
+          index = m_strings.Add(cell.text.data(), cell.text.size(), m_hashes[i]);
+        } catch (const std::bad_alloc&) {
+          batch->resize(begin);  // no half-written row stays behind
+          throw;
+        }
+        put(index);
         ++*textCells;
         break;
+      }
     }
   }
+  batch->resize(static_cast<size_t>(out - batch->data()));
 }
 
 void CSheetWriter::SubmitStringBlocks() {

@@ -142,6 +142,7 @@ class CSheetWriter {
   uint64_t m_stringsRawSize = 0;
   size_t m_stringBlocksSubmitted = 0;
   std::string m_utf8;  // conversion buffer, reused for every text
+  std::vector<uint32_t> m_hashes;  // EncodeRow: the texts' hashes of a row
 };
 
 }  // namespace spreadsheet

@@ -30,44 +30,66 @@ std::string Utf8FromUtf16(const char16_t* text, size_t length) {
 }
 
 // Its own encoder rather than WideCharToMultiByte: it runs for every cell,
-// into a reused buffer, and escapes as it goes.
+// into a reused buffer, and escapes as it goes. The bytes are made in a
+// buffer on the stack and appended in pieces, so no unit costs a call.
 void CellTextUtf8(const char16_t* s, size_t n, std::string* result) {
   std::string& out = *result;
   out.clear();
+  const size_t kPiece = 512;
+  const size_t kMaxUnitBytes = 7;  // an escape; a pair of surrogates makes 4 of two units
+  char piece[kPiece];
+  size_t used = 0;
+  auto escape = [&](uint32_t unit) {
+    static const char kHex[] = "0123456789ABCDEF";
+    char* p = piece + used;
+    p[0] = '_';
+    p[1] = 'x';
+    p[2] = kHex[(unit >> 12) & 15];
+    p[3] = kHex[(unit >> 8) & 15];
+    p[4] = kHex[(unit >> 4) & 15];
+    p[5] = kHex[unit & 15];
+    p[6] = '_';
+    used += 7;
+  };
   for (size_t i = 0; i < n; ++i) {
+    if (used > kPiece - kMaxUnitBytes) {
+      out.append(piece, used);
+      used = 0;
+    }
     uint32_t c = s[i];
     if (c < 0x80) {
       if (c == 0) {
-        AppendEscape(out, 0);
+        escape(0);
       } else if (c == '_' && i + 6 < n && s[i + 1] == u'x' && IsHexDigit(s[i + 2]) &&
                  IsHexDigit(s[i + 3]) && IsHexDigit(s[i + 4]) && IsHexDigit(s[i + 5]) &&
                  s[i + 6] == u'_') {
-        AppendEscape(out, '_');
+        escape('_');
       } else {
-        out += static_cast<char>(c);
+        piece[used++] = static_cast<char>(c);
       }
     } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      piece[used++] = static_cast<char>(0xC0 | (c >> 6));
+      piece[used++] = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
         uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
         ++i;
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        piece[used++] = static_cast<char>(0xF0 | (cp >> 18));
+        piece[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        piece[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        piece[used++] = static_cast<char>(0x80 | (cp & 0x3F));
       } else {
-        AppendEscape(out, c);
+        escape(c);
       }
     } else if (c == 0xFFFE || c == 0xFFFF) {
-      AppendEscape(out, c);
+      escape(c);
     } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      piece[used++] = static_cast<char>(0xE0 | (c >> 12));
+      piece[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      piece[used++] = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.append(piece, used);
 }
 
 void AppendXmlText(const char* s, size_t n, std::string* out) {
