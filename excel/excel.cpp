@@ -10,59 +10,10 @@
 
 namespace {
 
-// Decodes UTF-8 into `out` (room for `length` units); false at the first
-// byte sequence that is not valid UTF-8 (overlong forms, surrogates and
-// values above U+10FFFF), where the code page's own conversion decides.
-bool DecodeValidUtf8(const unsigned char* s, size_t length, char16_t* out, size_t* units) {
-  size_t n = 0;
-  for (size_t i = 0; i < length;) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      out[n++] = c;
-      ++i;
-      continue;
-    }
-    size_t len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > length) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out[n++] = static_cast<char16_t>(cp);
-    }
-    i += len;
-  }
-  *units = n;
-  return true;
-}
-
 // Makes `bstr` the 8-bit text in the ANSI code page; false on no memory.
 // Pure ASCII reads the same in every code page the conversion may choose,
-// so it is copied unit by unit; valid UTF-8 is what the ANSI code page
-// decodes as UTF-8, so it is decoded here, once, into a scratch buffer of
-// this thread; any other text goes through the conversion function, which
-// decides its code page.
+// so it is copied unit by unit; other texts are decoded once into a scratch
+// buffer of this thread.
 bool SetAnsiBstr(const char* text, BSTR* bstr) {
   size_t length = std::strlen(text);
   size_t i = 0;
@@ -75,12 +26,8 @@ bool SetAnsiBstr(const char* text, BSTR* bstr) {
   // One UTF-16 unit per byte at most.
   thread_local std::u16string scratch;
   if (scratch.size() < length) scratch.resize(length);
-  size_t units = 0;
-  if (!DecodeValidUtf8(reinterpret_cast<const unsigned char*>(text), length, &scratch[0], &units)) {
-    int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
-    units = static_cast<size_t>(size > 0 ? size : 0);
-  }
-  return SysReAllocStringLen(bstr, scratch.data(), static_cast<UINT>(units)) != FALSE;
+  int size = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &scratch[0], static_cast<int>(length));
+  return SysReAllocStringLen(bstr, scratch.data(), static_cast<UINT>(size > 0 ? size : 0)) != FALSE;
 }
 
 // A new BSTR of an 8-bit text in the ANSI code page; freed by the caller;

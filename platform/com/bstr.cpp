@@ -17,13 +17,14 @@ size_t TextLength(const OLECHAR* text) {
   return n;
 }
 
-}  // namespace
-
-BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+// A string of `length` units in the memory of `old` (null: new memory), its
+// byte-length prefix and terminator set and `text` (if any) copied in;
+// null, with `old` untouched, when the memory cannot be had.
+BSTR FillBlock(BSTR old, const OLECHAR* text, UINT length) {
   // The byte length has to fit the 32-bit prefix.
   if (length > (0xFFFFFFFFu - kPrefix - sizeof(OLECHAR)) / sizeof(OLECHAR)) return nullptr;
   size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
-  char* block = static_cast<char*>(std::malloc(kPrefix + bytes + sizeof(OLECHAR)));
+  char* block = static_cast<char*>(std::realloc(old ? PrefixOf(old) : nullptr, kPrefix + bytes + sizeof(OLECHAR)));
   if (!block) return nullptr;
   uint32_t prefix = static_cast<uint32_t>(bytes);
   std::memcpy(block, &prefix, kPrefix);
@@ -32,6 +33,10 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   bstr[length] = 0;
   return bstr;
 }
+
+}  // namespace
+
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) { return FillBlock(nullptr, text, length); }
 
 BSTR SysAllocString(const OLECHAR* text) {
   if (!text) return nullptr;
@@ -49,16 +54,8 @@ BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text) {
 
 BOOL SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length) {
   if (!bstr) return FALSE;
-  if (length > (0xFFFFFFFFu - kPrefix - sizeof(OLECHAR)) / sizeof(OLECHAR)) return FALSE;
-  size_t bytes = static_cast<size_t>(length) * sizeof(OLECHAR);
-  void* old = *bstr ? PrefixOf(*bstr) : nullptr;
-  char* block = static_cast<char*>(std::realloc(old, kPrefix + bytes + sizeof(OLECHAR)));
-  if (!block) return FALSE;
-  uint32_t prefix = static_cast<uint32_t>(bytes);
-  std::memcpy(block, &prefix, kPrefix);
-  BSTR copy = reinterpret_cast<BSTR>(block + kPrefix);
-  if (text) std::memcpy(copy, text, bytes);
-  copy[length] = 0;
+  BSTR copy = FillBlock(*bstr, text, length);
+  if (!copy) return FALSE;  // the old string is still there
   *bstr = copy;
   return TRUE;
 }

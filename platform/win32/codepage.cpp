@@ -65,46 +65,34 @@ size_t DecodeUtf8(const unsigned char* s, size_t n, size_t i, char32_t* out) {
   return len;
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  } else {
-    out += static_cast<char16_t>(cp);
-  }
-}
-
-bool IsValidUtf8(const unsigned char* s, size_t n) {
-  for (size_t i = 0; i < n;) {
-    char32_t cp;
-    size_t len = DecodeUtf8(s, n, i, &cp);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-std::u16string Decode(UINT codePage, const unsigned char* s, size_t n) {
-  std::u16string out;
-  out.reserve(n);
-  if (codePage == CP_ACP && !IsValidUtf8(s, n)) {
-    for (size_t i = 0; i < n; ++i)
-      out += s[i] < 0x80 ? static_cast<char16_t>(s[i]) : kCp1251High[s[i] - 0x80];
-    return out;
-  }
+// Decodes n bytes into `out`, which has room for n units (no byte sequence
+// gives more units than it has bytes); returns the units written. In the
+// ANSI code page a text that is not valid UTF-8 is Windows-1251 as a whole;
+// in UTF-8 each invalid byte becomes U+FFFD.
+size_t DecodeInto(UINT codePage, const unsigned char* s, size_t n, char16_t* out) {
+  size_t units = 0;
   for (size_t i = 0; i < n;) {
     char32_t cp;
     size_t len = DecodeUtf8(s, n, i, &cp);
     if (len == 0) {
-      out += u'\uFFFD';
+      if (codePage == CP_ACP) {
+        for (size_t k = 0; k < n; ++k) out[k] = s[k] < 0x80 ? static_cast<char16_t>(s[k]) : kCp1251High[s[k] - 0x80];
+        return n;
+      }
+      out[units++] = u'\uFFFD';
       i += 1;
-    } else {
-      AppendUtf16(out, cp);
-      i += len;
+      continue;
     }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out[units++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[units++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out[units++] = static_cast<char16_t>(cp);
+    }
+    i += len;
   }
-  return out;
+  return units;
 }
 
 std::string EncodeUtf8(const char16_t* s, size_t n) {
@@ -161,7 +149,14 @@ int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR multiByteStr, int
   const auto* s = reinterpret_cast<const unsigned char*>(multiByteStr);
   bool terminated = multiByteLength == -1;
   size_t n = terminated ? std::char_traits<char>::length(multiByteStr) : static_cast<size_t>(multiByteLength);
-  std::u16string result = Decode(codePage, s, n);
+  // A buffer that holds a unit per byte takes the text directly.
+  if (static_cast<size_t>(wideCharLength) >= n + (terminated ? 1 : 0)) {
+    size_t units = DecodeInto(codePage, s, n, wideCharStr);
+    if (terminated) wideCharStr[units++] = u'\0';
+    return static_cast<int>(units);
+  }
+  std::u16string result(n, u'\0');
+  result.resize(DecodeInto(codePage, s, n, &result[0]));
   if (terminated) result += u'\0';
   return CopyOut(result, wideCharStr, wideCharLength);
 }
