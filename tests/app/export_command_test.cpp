@@ -82,13 +82,8 @@ class ExportCommandTest : public ::testing::Test {
   }
 
   std::set<std::string> Names(const std::string& path) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-      while (dirent* entry = readdir(dir))
-        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-      closedir(dir);
-    }
-    return names;
+    std::vector<std::string> names = TempFolder::Entries(path);
+    return std::set<std::string>(names.begin(), names.end());
   }
 
   // Names and bytes of the shop folder's files.
@@ -236,13 +231,7 @@ TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
-    DIR* dir = opendir(out.path().c_str());
-    int entries = 0;
-    while (dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.' || (std::string(entry->d_name) != "." && std::string(entry->d_name) != ".."))
-        ++entries;
-    closedir(dir);
-    EXPECT_EQ(entries, 0) << "nothing at the output path, no temporary file beside it";
+    EXPECT_TRUE(out.Entries().empty()) << "nothing at the output path, no temporary file beside it";
   }
 }
 

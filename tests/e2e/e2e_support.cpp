@@ -122,15 +122,8 @@ bool MakeSQLiteShop(const std::string& path, const std::vector<std::string>& row
 }
 
 std::set<std::string> FolderNames(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.insert(name);
-    }
-    closedir(dir);
-  }
-  return names;
+  std::vector<std::string> names = TempFolder::Entries(folder);
+  return std::set<std::string>(names.begin(), names.end());
 }
 
 std::map<std::string, std::string> FolderBytes(const std::string& folder) {

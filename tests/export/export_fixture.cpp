@@ -66,15 +66,8 @@ int ExportTest::ShopFilesOpen() const {
 }
 
 std::set<std::string> ExportTest::FolderEntries(const std::string& name) const {
-  std::set<std::string> names;
-  DIR* dir = opendir(name.empty() ? folder.path().c_str() : folder.Path(name).c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string n = entry->d_name;
-    if (n != "." && n != "..") names.insert(n);
-  }
-  closedir(dir);
-  return names;
+  std::vector<std::string> names = TempFolder::Entries(name.empty() ? folder.path() : folder.Path(name));
+  return std::set<std::string>(names.begin(), names.end());
 }
 
 WorkbookContent ExportTest::Read(const std::string& path) {

@@ -205,12 +205,7 @@ TEST(ProfileWrite, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(folder.Read("export1c.ini"), old);
   // No half-written file is left beside it.
-  int entries = 0;
-  if (DIR* dir = opendir(folder.path().c_str())) {
-    while (struct dirent* entry = readdir(dir)) entries += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"export1c.ini"});
 }
 
 // Symptom: the writer read the umask by setting it to 0 and back, a moment
@@ -283,13 +278,7 @@ TEST(ProfileWrite, FailedReadOfTheOldFileLeavesItAsItWas) {
     char link[4096];
     ssize_t n = readlink(path.c_str(), link, sizeof link);
     EXPECT_EQ(std::string(link, n > 0 ? static_cast<size_t>(n) : 0), target) << c.name;
-    DIR* dir = opendir(folder.path().c_str());
-    ASSERT_NE(dir, nullptr);
-    int entries = 0;
-    while (struct dirent* entry = readdir(dir))
-      entries += std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
-    closedir(dir);
-    EXPECT_EQ(entries, 1) << c.name;
+    EXPECT_EQ(folder.Entries().size(), 1u) << c.name;
   }
 }
 

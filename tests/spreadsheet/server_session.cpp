@@ -34,18 +34,7 @@ std::u16string Utf16(const std::string& utf8) {
   return s;
 }
 
-std::vector<std::string> CScratchFolder::Entries() const {
-  std::vector<std::string> names;
-  DIR* dir = opendir(path().c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> CScratchFolder::Entries() const { return TempFolder::Entries(path()); }
 
 void ServerTest::SetUp() {
   ASSERT_FALSE(m_folder.Path().empty());

@@ -353,18 +353,7 @@ TEST_F(ServerTest, SaveAsNeverTouchesTheUmask) {
   EXPECT_EQ(static_cast<mode_t>(0640), st.st_mode & 0777);
 }
 
-std::vector<std::string> EntriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> EntriesOf(const std::string& folder) { return TempFolder::Entries(folder); }
 
 class SaveCutShortTest : public ServerTest {
  protected:
