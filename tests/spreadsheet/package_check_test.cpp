@@ -1,7 +1,7 @@
 // CheckPackage on workbooks the server saved, whole and damaged on purpose:
 // cut, with a byte changed, and repacked by Python's zipfile with a part
 // cut short or left out (a well-formed archive, as a full disk leaves it).
-#include "platform/spreadsheet/package_check.h"
+#include "tests/spreadsheet/package_check.h"
 
 #include <fcntl.h>
 #include <unistd.h>

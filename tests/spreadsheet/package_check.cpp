@@ -1,4 +1,4 @@
-#include "platform/spreadsheet/package_check.h"
+#include "tests/spreadsheet/package_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

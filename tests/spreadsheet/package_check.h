@@ -1,7 +1,7 @@
-// Reads a written .xlsx package back before it takes the target's name:
-// libxlsxwriter does not check its writes into its temporary part files, so
-// a full disk or a file-size limit gives a well-formed zip whose parts are
-// cut short, and a save that reports success.
+// Reads a saved .xlsx package back, for tests that must know a workbook is
+// whole or see how it was damaged (a writer whose writes go unchecked gives,
+// on a full disk or at a file-size limit, a well-formed zip whose parts are
+// cut short).
 //
 // The package is whole when its central directory is intact, every entry's
 // data inflates to the size and CRC the directory gives, every XML part ends
