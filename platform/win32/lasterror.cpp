@@ -4,49 +4,276 @@
 
 namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
-}
+
+// Every errno value of the C library beside the Windows code that means the
+// same; where Windows has no such code (the STREAMS and XENIX leftovers),
+// the code of a request the system does not carry out.
+const struct {
+  int err;
+  DWORD code;
+} kErrnoCodes[] = {
+    {EPERM, ERROR_ACCESS_DENIED},
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ESRCH, ERROR_INVALID_PARAMETER},
+    {EINTR, ERROR_OPERATION_ABORTED},
+    {EIO, ERROR_IO_DEVICE},
+    {ENXIO, ERROR_DEV_NOT_EXIST},
+    {E2BIG, ERROR_BAD_ENVIRONMENT},
+    {ENOEXEC, ERROR_BAD_FORMAT},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {ECHILD, ERROR_WAIT_NO_CHILDREN},
+    {EAGAIN, ERROR_NO_SYSTEM_RESOURCES},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EFAULT, ERROR_INVALID_ADDRESS},
+    {ENOTBLK, ERROR_NOT_SUPPORTED},
+    {EBUSY, ERROR_BUSY},
+    {EEXIST, ERROR_ALREADY_EXISTS},
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {ENODEV, ERROR_BAD_UNIT},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EISDIR, ERROR_ACCESS_DENIED},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENOTTY, ERROR_INVALID_FUNCTION},
+    {ETXTBSY, ERROR_SHARING_VIOLATION},
+    {EFBIG, ERROR_FILE_TOO_LARGE},
+    {ENOSPC, ERROR_DISK_FULL},
+    {ESPIPE, ERROR_SEEK_ON_DEVICE},
+    {EROFS, ERROR_WRITE_PROTECT},
+    {EMLINK, ERROR_TOO_MANY_LINKS},
+    {EPIPE, ERROR_BROKEN_PIPE},
+    {EDOM, ERROR_INVALID_PARAMETER},
+    {ERANGE, ERROR_INSUFFICIENT_BUFFER},
+    {EDEADLK, ERROR_POSSIBLE_DEADLOCK},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {ENOLCK, ERROR_LOCK_FAILED},
+    {ENOSYS, ERROR_CALL_NOT_IMPLEMENTED},
+    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
+    {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+    {ENOMSG, ERROR_NO_MORE_ITEMS},
+    {EIDRM, ERROR_INVALID_HANDLE},
+    {ECHRNG, ERROR_INVALID_FUNCTION},
+    {EL2NSYNC, ERROR_INVALID_FUNCTION},
+    {EL3HLT, ERROR_INVALID_FUNCTION},
+    {EL3RST, ERROR_INVALID_FUNCTION},
+    {ELNRNG, ERROR_INVALID_FUNCTION},
+    {EUNATCH, ERROR_INVALID_FUNCTION},
+    {ENOCSI, ERROR_INVALID_FUNCTION},
+    {EL2HLT, ERROR_INVALID_FUNCTION},
+    {EBADE, ERROR_INVALID_FUNCTION},
+    {EBADR, ERROR_INVALID_FUNCTION},
+    {EXFULL, ERROR_NO_SYSTEM_RESOURCES},
+    {ENOANO, ERROR_INVALID_FUNCTION},
+    {EBADRQC, ERROR_INVALID_FUNCTION},
+    {EBADSLT, ERROR_INVALID_FUNCTION},
+    {EBFONT, ERROR_BAD_FORMAT},
+    {ENOSTR, ERROR_INVALID_FUNCTION},
+    {ENODATA, ERROR_NO_MORE_ITEMS},
+    {ETIME, ERROR_TIMEOUT},
+    {ENOSR, ERROR_NO_SYSTEM_RESOURCES},
+    {ENONET, ERROR_NETWORK_UNREACHABLE},
+    {ENOPKG, ERROR_NOT_SUPPORTED},
+    {EREMOTE, WSAEREMOTE},
+    {ENOLINK, ERROR_UNEXP_NET_ERR},
+    {EADV, ERROR_UNEXP_NET_ERR},
+    {ESRMNT, ERROR_UNEXP_NET_ERR},
+    {ECOMM, ERROR_UNEXP_NET_ERR},
+    {EPROTO, ERROR_UNEXP_NET_ERR},
+    {EMULTIHOP, ERROR_UNEXP_NET_ERR},
+    {EDOTDOT, ERROR_UNEXP_NET_ERR},
+    {EBADMSG, ERROR_INVALID_DATA},
+    {EOVERFLOW, ERROR_ARITHMETIC_OVERFLOW},
+    {ENOTUNIQ, ERROR_DUP_NAME},
+    {EBADFD, ERROR_INVALID_HANDLE},
+    {EREMCHG, ERROR_UNEXP_NET_ERR},
+    {ELIBACC, ERROR_MOD_NOT_FOUND},
+    {ELIBBAD, ERROR_BAD_FORMAT},
+    {ELIBSCN, ERROR_BAD_FORMAT},
+    {ELIBMAX, ERROR_TOO_MANY_MODULES},
+    {ELIBEXEC, ERROR_BAD_FORMAT},
+    {EILSEQ, ERROR_NO_UNICODE_TRANSLATION},
+    {ERESTART, ERROR_OPERATION_ABORTED},
+    {ESTRPIPE, ERROR_BROKEN_PIPE},
+    {EUSERS, ERROR_NO_SYSTEM_RESOURCES},
+    {ENOTSOCK, WSAENOTSOCK},
+    {EDESTADDRREQ, WSAEDESTADDRREQ},
+    {EMSGSIZE, WSAEMSGSIZE},
+    {EPROTOTYPE, WSAEPROTOTYPE},
+    {ENOPROTOOPT, WSAENOPROTOOPT},
+    {EPROTONOSUPPORT, WSAEPROTONOSUPPORT},
+    {ESOCKTNOSUPPORT, WSAESOCKTNOSUPPORT},
+    {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
+    {EPFNOSUPPORT, WSAEPFNOSUPPORT},
+    {EAFNOSUPPORT, WSAEAFNOSUPPORT},
+    {EADDRINUSE, WSAEADDRINUSE},
+    {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
+    {ENETDOWN, WSAENETDOWN},
+    {ENETUNREACH, WSAENETUNREACH},
+    {ENETRESET, WSAENETRESET},
+    {ECONNABORTED, WSAECONNABORTED},
+    {ECONNRESET, WSAECONNRESET},
+    {ENOBUFS, WSAENOBUFS},
+    {EISCONN, WSAEISCONN},
+    {ENOTCONN, WSAENOTCONN},
+    {ESHUTDOWN, WSAESHUTDOWN},
+    {ETOOMANYREFS, WSAETOOMANYREFS},
+    {ETIMEDOUT, WSAETIMEDOUT},
+    {ECONNREFUSED, WSAECONNREFUSED},
+    {EHOSTDOWN, WSAEHOSTDOWN},
+    {EHOSTUNREACH, WSAEHOSTUNREACH},
+    {EALREADY, WSAEALREADY},
+    {EINPROGRESS, WSAEINPROGRESS},
+    {ESTALE, WSAESTALE},
+    {EUCLEAN, ERROR_FILE_CORRUPT},
+    {ENOTNAM, ERROR_INVALID_FUNCTION},
+    {ENAVAIL, ERROR_INVALID_FUNCTION},
+    {EISNAM, ERROR_INVALID_FUNCTION},
+    {EREMOTEIO, ERROR_IO_DEVICE},
+    {EDQUOT, ERROR_DISK_FULL},
+    {ENOMEDIUM, ERROR_NOT_READY},
+    {EMEDIUMTYPE, ERROR_UNRECOGNIZED_MEDIA},
+    {ECANCELED, ERROR_OPERATION_ABORTED},
+    {ENOKEY, ERROR_ACCESS_DENIED},
+    {EKEYEXPIRED, ERROR_ACCESS_DENIED},
+    {EKEYREVOKED, ERROR_ACCESS_DENIED},
+    {EKEYREJECTED, ERROR_ACCESS_DENIED},
+    {EOWNERDEAD, ERROR_SEM_OWNER_DIED},
+    {ENOTRECOVERABLE, ERROR_INVALID_FUNCTION},
+    {ERFKILL, ERROR_NOT_READY},
+    {EHWPOISON, ERROR_IO_DEVICE},
+};
+
+// The system's descriptions of the codes above, and of the others the
+// platform layer sets itself.
+const struct {
+  DWORD code;
+  const char* text;
+} kCodeTexts[] = {
+    {ERROR_SUCCESS, "The operation completed successfully."},
+    {ERROR_INVALID_FUNCTION, "Incorrect function."},
+    {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified."},
+    {ERROR_PATH_NOT_FOUND, "The system cannot find the path specified."},
+    {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
+    {ERROR_ACCESS_DENIED, "Access is denied."},
+    {ERROR_INVALID_HANDLE, "The handle is invalid."},
+    {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+    {ERROR_BAD_ENVIRONMENT, "The environment is incorrect."},
+    {ERROR_BAD_FORMAT, "An attempt was made to load a program with an incorrect format."},
+    {ERROR_INVALID_DATA, "The data is invalid."},
+    {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
+    {ERROR_WRITE_PROTECT, "The media is write protected."},
+    {ERROR_BAD_UNIT, "The system cannot find the device specified."},
+    {ERROR_NOT_READY, "The device is not ready."},
+    {ERROR_SHARING_VIOLATION, "The process cannot access the file because it is being used by another process."},
+    {ERROR_HANDLE_DISK_FULL, "The disk is full."},
+    {ERROR_NOT_SUPPORTED, "The request is not supported."},
+    {ERROR_DUP_NAME,
+     "You were not connected because a duplicate name exists on the network. If joining a domain, go to "
+     "System in Control Panel to change the computer name and try again. If joining a workgroup, choose "
+     "another workgroup name."},
+    {ERROR_DEV_NOT_EXIST, "The specified network resource or device is no longer available."},
+    {ERROR_UNEXP_NET_ERR, "An unexpected network error occurred."},
+    {ERROR_FILE_EXISTS, "The file exists."},
+    {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
+    {ERROR_SEM_OWNER_DIED, "The previous ownership of this semaphore has ended."},
+    {ERROR_BROKEN_PIPE, "The pipe has been ended."},
+    {ERROR_DISK_FULL, "There is not enough space on the disk."},
+    {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
+    {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small."},
+    {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect."},
+    {ERROR_MOD_NOT_FOUND, "The specified module could not be found."},
+    {ERROR_WAIT_NO_CHILDREN, "There are no child processes to wait for."},
+    {ERROR_SEEK_ON_DEVICE, "The file pointer cannot be set on the specified device or file."},
+    {ERROR_DIR_NOT_EMPTY, "The directory is not empty."},
+    {ERROR_LOCK_FAILED, "Unable to lock a region of a file."},
+    {ERROR_BUSY, "The requested resource is in use."},
+    {ERROR_ALREADY_EXISTS, "Cannot create a file when that file already exists."},
+    {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
+    {ERROR_TOO_MANY_MODULES, "Too many dynamic-link modules are attached to this program or dynamic-link module."},
+    {ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved."},
+    {ERROR_NO_MORE_ITEMS, "No more data is available."},
+    {ERROR_INVALID_ADDRESS, "Attempt to access invalid address."},
+    {ERROR_ARITHMETIC_OVERFLOW, "Arithmetic result exceeded 32 bits."},
+    {ERROR_OPERATION_ABORTED,
+     "The I/O operation has been aborted because of either a thread exit or an application request."},
+    {ERROR_NO_UNICODE_TRANSLATION, "No mapping for the Unicode character exists in the target multi-byte code page."},
+    {ERROR_IO_DEVICE, "The request could not be performed because of an I/O device error."},
+    {ERROR_POSSIBLE_DEADLOCK, "A potential deadlock condition has been detected."},
+    {ERROR_TOO_MANY_LINKS, "An attempt was made to create more links on a file than the file system supports."},
+    {ERROR_NETWORK_UNREACHABLE,
+     "The network location cannot be reached. For information about network troubleshooting, see Windows "
+     "Help."},
+    {ERROR_FILE_CORRUPT, "The file or directory is corrupted and unreadable."},
+    {ERROR_NO_SYSTEM_RESOURCES, "Insufficient system resources exist to complete the requested service."},
+    {ERROR_TIMEOUT, "This operation returned because the timeout period expired."},
+    {ERROR_UNRECOGNIZED_MEDIA, "The disk media is not recognized. It may not be formatted."},
+    {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
+    {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system."},
+    {WSAEINPROGRESS, "A blocking operation is currently executing."},
+    {WSAEALREADY, "An operation was attempted on a non-blocking socket that already had an operation in progress."},
+    {WSAENOTSOCK, "An operation was attempted on something that is not a socket."},
+    {WSAEDESTADDRREQ, "A required address was omitted from an operation on a socket."},
+    {WSAEMSGSIZE,
+     "A message sent on a datagram socket was larger than the internal message buffer or some other "
+     "network limit, or the buffer used to receive a datagram into was smaller than the datagram itself."},
+    {WSAEPROTOTYPE,
+     "A protocol was specified in the socket function call that does not support the semantics of the "
+     "socket type requested."},
+    {WSAENOPROTOOPT,
+     "An unknown, invalid, or unsupported option or level was specified in a getsockopt or setsockopt "
+     "call."},
+    {WSAEPROTONOSUPPORT,
+     "The requested protocol has not been configured into the system, or no implementation for it exists."},
+    {WSAESOCKTNOSUPPORT, "The support for the specified socket type does not exist in this address family."},
+    {WSAEPFNOSUPPORT,
+     "The protocol family has not been configured into the system or no implementation for it exists."},
+    {WSAEAFNOSUPPORT, "An address incompatible with the requested protocol was used."},
+    {WSAEADDRINUSE, "Only one usage of each socket address (protocol/network address/port) is normally permitted."},
+    {WSAEADDRNOTAVAIL, "The requested address is not valid in its context."},
+    {WSAENETDOWN, "A socket operation encountered a dead network."},
+    {WSAENETUNREACH, "A socket operation was attempted to an unreachable network."},
+    {WSAENETRESET,
+     "The connection has been broken due to keep-alive activity detecting a failure while the operation "
+     "was in progress."},
+    {WSAECONNABORTED, "An established connection was aborted by the software in your host machine."},
+    {WSAECONNRESET, "An existing connection was forcibly closed by the remote host."},
+    {WSAENOBUFS,
+     "An operation on a socket could not be performed because the system lacked sufficient buffer space or "
+     "because a queue was full."},
+    {WSAEISCONN, "A connect request was made on an already connected socket."},
+    {WSAENOTCONN,
+     "A request to send or receive data was disallowed because the socket is not connected and (when "
+     "sending on a datagram socket using a sendto call) no address was supplied."},
+    {WSAESHUTDOWN,
+     "A request to send or receive data was disallowed because the socket had already been shut down in "
+     "that direction with a previous shutdown call."},
+    {WSAETOOMANYREFS, "Too many references to some kernel object."},
+    {WSAETIMEDOUT,
+     "A connection attempt failed because the connected party did not properly respond after a period of "
+     "time, or established connection failed because connected host has failed to respond."},
+    {WSAECONNREFUSED, "No connection could be made because the target machine actively refused it."},
+    {WSAEHOSTDOWN, "A socket operation failed because the destination host was down."},
+    {WSAEHOSTUNREACH, "A socket operation was attempted to an unreachable host."},
+    {WSAESTALE, "File handle reference is no longer available."},
+    {WSAEREMOTE, "Item is not available locally."},
+};
+}  // namespace
 
 void SetLastError(DWORD error) { t_lastError = error; }
 
 DWORD GetLastError() { return t_lastError; }
 
 DWORD Win32ErrorFromErrno(int err) {
-  switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case EFBIG: return ERROR_FILE_TOO_LARGE;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    default: return ERROR_INVALID_PARAMETER;
-  }
+  if (err == 0) return ERROR_SUCCESS;
+  for (const auto& row : kErrnoCodes)
+    if (row.err == err) return row.code;
+  return ERROR_INVALID_FUNCTION;
 }
 
 const char* SystemErrorText(DWORD error) {
-  switch (error) {
-    case ERROR_SUCCESS: return "The operation completed successfully.";
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.";
-    case ERROR_ACCESS_DENIED: return "Access is denied.";
-    case ERROR_WRITE_PROTECT: return "The media is write protected.";
-    case ERROR_DISK_FULL: return "There is not enough space on the disk.";
-    case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
-    case ERROR_FILENAME_EXCED_RANGE: return "The filename or extension is too long.";
-    case ERROR_TOO_MANY_OPEN_FILES: return "The system cannot open the file.";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory resources are available to process this command.";
-    case ERROR_DIR_NOT_EMPTY: return "The directory is not empty.";
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
-    default: return "The parameter is incorrect.";
-  }
+  for (const auto& row : kCodeTexts)
+    if (row.code == error) return row.text;
+  return "The parameter is incorrect.";
 }
