@@ -797,7 +797,7 @@ TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
     watch.join();
     EXPECT_EQ(run.status, 128 + c.signal) << run.out << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "brevan export: interrupted\n");
+    EXPECT_EQ(run.err, "brevan export: прервано\n");
     if (!c.overOldReport) {
       EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
     }
