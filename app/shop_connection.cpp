@@ -2,6 +2,7 @@
 // program's settings file kesto.ini (read only, section "General").
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -41,15 +42,17 @@ long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 
 // FALSE with the reason when kesto.ini is there but cannot be read: its
 // settings would silently fall back to their defaults (local mode), and the
 // person would be told about a kesto.db the shop never used. A missing file
-// is no error: the defaults are the shop program's own.
+// is no error, nor a folder of that name: the defaults are the shop
+// program's own, as the profile functions give them for both.
 BOOL CheckSettingsReadable(const CString& path, CString& error) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return TRUE;
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return TRUE;
   int why = errno;
   bool readable = fd >= 0;
   if (readable) {
+    struct stat st = {};
     char byte;
-    readable = read(fd, &byte, 1) >= 0;
+    readable = (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) || read(fd, &byte, 1) >= 0;
     why = errno;
     close(fd);
   }
