@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/brevan_dlg.h"
+#include "app/export_watchdog.h"
 #include "app/resource.h"
 #include "export/replaced_file.h"
 #include "platform/ui/console_desktop.h"
@@ -20,6 +21,7 @@
 const char kExportUsage[] =
     "Usage: brevan export purchases|sales|expenses [--from DATE] [--to DATE]\n"
     "                     [--output PATH] [--overwrite] [--folder DIR] [--open]\n"
+    "                     [--timeout SECONDS]\n"
     "\n"
     "Makes one report of the shop without a display:\n"
     "  purchases  payments for purchase documents (\"Закупки.xlsx\")\n"
@@ -36,28 +38,13 @@ const char kExportUsage[] =
     "  --folder DIR   the shop folder (default: the one brevan.ini names, else\n"
     "                 the folder of this executable; see man brevan)\n"
     "  --open         open the saved workbook with its default application\n"
+    "  --timeout SECONDS  give up when the database server has not answered\n"
+    "                 for that long (default: wait as long as it takes)\n"
     "\n"
     "Exit status: 0 saved, 1 failed (the reason on stderr), 2 bad command\n"
     "line, 3 no data in the period, 130/143 interrupted.\n";
 
 namespace {
-
-volatile sig_atomic_t g_signal = 0;
-
-// The first signal asks the run to stop at its next progress notice. A run
-// that waits on a server that does not answer reaches none, so a second
-// signal ends the process at once, as the signal does by default.
-void OnSignal(int signo) {
-  if (g_signal) {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signo, &byDefault, nullptr);
-    raise(signo);
-    return;
-  }
-  g_signal = signo;
-}
 
 struct Report {
   const char* name;
@@ -84,7 +71,10 @@ class CommandDesktop : public ConsoleDesktop {
 
   bool OpenDocument(const std::string& target) override { return m_open ? ConsoleDesktop::OpenDocument(target) : true; }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    if (g_signal) return false;
+    // Marked before the signal is looked at: from here on the watchdog
+    // leaves the ending to the run.
+    ExportWatchdog::EnterSave();
+    if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
   bool ConfirmOverwrite(HWND owner, const std::string& path) override {
@@ -96,7 +86,7 @@ class CommandDesktop : public ConsoleDesktop {
   // The older file goes away only when a new workbook stays in its place.
   void SettleOldFile(bool replaced) { replaced ? m_oldFile.Discard() : m_oldFile.Restore(); }
   bool ReportProgress(long rowsWritten) override {
-    if (g_signal) return false;
+    if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
   }
 
@@ -162,6 +152,7 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int RunExportCommand(int argc, char** argv) {
+  ExportWatchdog::Start();
   const Report* report = nullptr;
   std::string from, to, output, folder;
   bool overwrite = false, open = false;
@@ -179,6 +170,13 @@ int RunExportCommand(int argc, char** argv) {
     } else if (arg == "--from" || arg == "--to" || arg == "--output" || arg == "--folder") {
       std::string* into = arg == "--from" ? &from : arg == "--to" ? &to : arg == "--output" ? &output : &folder;
       if (!value(into) || into->empty()) return BadCommandLine(arg + " needs a value");
+    } else if (arg == "--timeout") {
+      std::string seconds;
+      char* end = nullptr;
+      long parsed = value(&seconds) ? std::strtol(seconds.c_str(), &end, 10) : 0;
+      if (seconds.empty() || *end != '\0' || parsed < 1 || parsed > 86400)
+        return BadCommandLine("--timeout needs a number of seconds from 1 to 86400");
+      ExportWatchdog::SetTimeout(static_cast<int>(parsed));
     } else if (arg == "--overwrite") {
       overwrite = true;
     } else if (arg == "--open") {
@@ -230,29 +228,21 @@ int RunExportCommand(int argc, char** argv) {
     return 1;
   }
 
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  struct sigaction oldInt, oldTerm;
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-
-  (dialog.*(report->handler))();
+  // A signal before the run: nothing has been done that needs undoing.
+  if (!ExportWatchdog::Signal()) (dialog.*(report->handler))();
   ExportResult result = dialog.GetLastExport();
   dialog.DestroyWindow();
 
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  ExportWatchdog::Finish();
   SetDesktop(nullptr);
 
-  if (g_signal) {
+  if (const int signo = ExportWatchdog::Signal()) {
     // A signal during the save: the workbook is whole, but the person asked
     // to stop, so the path is left as the run found it.
     if (result.outcome == ExportOutcome::Saved) DeleteFileA(result.path);
     desktop.SettleOldFile(false);
     std::fprintf(stderr, "brevan export: interrupted\n");
-    return 128 + g_signal;
+    return 128 + signo;
   }
   desktop.SettleOldFile(result.outcome == ExportOutcome::Saved);
   switch (result.outcome) {

@@ -2,6 +2,7 @@
 //
 //   brevan export purchases|sales|expenses [--from DATE] [--to DATE]
 //          [--output PATH] [--overwrite] [--folder DIR] [--open]
+//          [--timeout SECONDS]
 //
 // It runs the export button's own handler on the main dialog made without
 // a display, with the console desktop: the pickers hold the dates, the save
