@@ -137,13 +137,6 @@ void SetTimeout(int seconds) { g_timeout = seconds; }
 
 void EnterSave() { g_saving = true; }
 
-void Finish() {
-  g_finished = true;
-  struct sigaction byDefault = {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(SIGINT, &byDefault, nullptr);
-  sigaction(SIGTERM, &byDefault, nullptr);
-}
+void Finish() { g_finished = true; }
 
 }  // namespace ExportWatchdog

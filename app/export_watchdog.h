@@ -25,8 +25,9 @@ int Signal();
 void SetTimeout(int seconds);
 // The run has come to the save: from here on it ends by itself.
 void EnterSave();
-// The command is settling its result: the handlers are the default ones
-// again and the thread ends nothing more.
+// The command is settling its result: the thread ends nothing more, and a
+// first signal from here on is too late to undo the run (a second one
+// still ends the process).
 void Finish();
 
 }  // namespace ExportWatchdog

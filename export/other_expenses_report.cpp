@@ -23,7 +23,7 @@ const char kQuery[] =
 COtherExpensesReport::COtherExpensesReport() : CExportReport(kColumns, kQuery, "Прочие расходы.xlsx") {}
 
 RowWriteResult COtherExpensesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
-  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt64(0), error) &&
+  BOOL written = sheet.NextRow(error, "расход " + row.GetString(4)) && sheet.SetDate(0, row.GetInt64(0), error) &&
                  sheet.SetText(1, row.GetString(1), error) &&
                  sheet.SetMoney(2, row.GetDouble(2), error) &&
                  sheet.SetText(3, row.GetString(3), error) && sheet.SetText(4, row.GetString(4), error);
