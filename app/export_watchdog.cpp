@@ -70,7 +70,7 @@ void Watch() {
     const Clock::time_point now = Clock::now();
     if (g_signal) {
       if (signalled == Clock::time_point{}) signalled = now;
-      if (now - signalled >= kSignalGrace && MayEnd()) EndNow("brevan export: interrupted\n", 128 + g_signal);
+      if (now - signalled >= kSignalGrace && MayEnd()) EndNow("brevan export: прервано\n", 128 + g_signal);
       continue;
     }
     // The clock starts anew with every answer and with every server the run

@@ -347,7 +347,11 @@ class Scene {
     args.insert(args.end(), more.begin(), more.end());
     m_shopBefore = FolderBytes(m_shop.path());
     m_outBefore = FolderBytes(m_out.path());
-    return RunBrevan(args, m_out.path(), {"TZ=Europe/Moscow"}, timeoutSeconds);
+    // A file is opened only where a display could show it.
+    std::vector<std::string> environment = {"TZ=Europe/Moscow"};
+    for (const std::string& arg : more)
+      if (arg == "--open") environment.push_back("DISPLAY=:99");
+    return RunBrevan(args, m_out.path(), environment, timeoutSeconds);
   }
 
   // No password in what the run showed, in any file it wrote or left in
@@ -798,7 +802,7 @@ TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
     watch.join();
     EXPECT_EQ(run.status, 128 + c.signal) << run.out << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "brevan export: interrupted\n");
+    EXPECT_EQ(run.err, "brevan export: прервано\n");
     if (!c.overOldReport) {
       EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
     }
@@ -825,8 +829,8 @@ struct FrozenCase {
 TEST_F(FirebirdLargeShopTest, AFrozenServerEndsTheRunAtTheFirstSignalOrAtTheTimeout) {
   const std::string server = m_own.server().host + "/" + m_own.server().port + ":" + m_path;
   const FrozenCase cases[] = {
-      {"CtrlC", SIGINT, {}, 128 + SIGINT, "brevan export: interrupted\n"},
-      {"Term", SIGTERM, {}, 128 + SIGTERM, "brevan export: interrupted\n"},
+      {"CtrlC", SIGINT, {}, 128 + SIGINT, "brevan export: прервано\n"},
+      {"Term", SIGTERM, {}, 128 + SIGTERM, "brevan export: прервано\n"},
       {"Timeout", 0, {"--timeout", "3"}, 1, "brevan export: сервер базы данных "},
   };
   for (const FrozenCase& c : cases) {
@@ -886,7 +890,7 @@ TEST_F(FirebirdLargeShopTest, AServerFrozenBeforeTheConnectionIsNamedAsNotAnswer
   BrevanRun interrupted = signalled.Wait(60);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
   EXPECT_EQ(interrupted.status, 128 + SIGTERM) << interrupted.err;
-  EXPECT_EQ(interrupted.err, "brevan export: interrupted\n");
+  EXPECT_EQ(interrupted.err, "brevan export: прервано\n");
 
   const auto start = std::chrono::steady_clock::now();
   BrevanRun run = m_scene->Export("sales", Scene::ReportName(), 120);

@@ -386,7 +386,7 @@ TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
     child.Signal(SIGTERM);
     BrevanRun run = child.Wait(60);
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
-    EXPECT_EQ(run.err, "brevan export: interrupted\n");
+    EXPECT_EQ(run.err, "brevan export: прервано\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(FolderNames(m_out.path()).empty());
   }
