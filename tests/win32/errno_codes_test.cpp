@@ -11,28 +11,28 @@
 namespace {
 
 TEST(ErrnoCodesTest, TheFileSystemsFailuresKeepTheirMeaning) {
-  // Symptom: each of these became ERROR_INVALID_PARAMETER, "The parameter
-  // is incorrect.".
+  // Symptom: each of these became ERROR_INVALID_PARAMETER, "Параметр
+  // задан неверно.".
   const struct {
     int err;
     DWORD code;
     const char* text;
   } cases[] = {
-      {ELOOP, 1921, "The name of the file cannot be resolved by the system."},
-      {EIO, 1117, "The request could not be performed because of an I/O device error."},
-      {EXDEV, 17, "The system cannot move the file to a different disk drive."},
-      {ESTALE, 10070, "File handle reference is no longer available."},
-      {EBUSY, 170, "The requested resource is in use."},
-      {ETXTBSY, 32, "The process cannot access the file because it is being used by another process."},
-      {EOPNOTSUPP, 50, "The request is not supported."},
-      {EUCLEAN, 1392, "The file or directory is corrupted and unreadable."},
-      {EMLINK, 1142, "An attempt was made to create more links on a file than the file system supports."},
-      {EFBIG, 223, "The file size exceeds the limit allowed and cannot be saved."},
+      {ELOOP, 1921, "Системе не удаётся разрешить имя файла."},
+      {EIO, 1117, "Запрос не был выполнен из-за ошибки ввода/вывода на устройстве."},
+      {EXDEV, 17, "Системе не удаётся переместить файл на другой диск."},
+      {ESTALE, 10070, "Ссылка на дескриптор файла больше не доступна."},
+      {EBUSY, 170, "Требуемый ресурс занят."},
+      {ETXTBSY, 32, "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
+      {EOPNOTSUPP, 50, "Запрос не поддерживается."},
+      {EUCLEAN, 1392, "Файл или папка повреждены. Чтение невозможно."},
+      {EMLINK, 1142, "Попытка создать больше ссылок на файл, чем поддерживается файловой системой."},
+      {EFBIG, 223, "Размер файла превышает допустимый предел, и файл не может быть сохранён."},
       // the ones that had their code already
-      {ENOENT, 2, "The system cannot find the file specified."},
-      {EACCES, 5, "Access is denied."},
-      {ENOSPC, 112, "There is not enough space on the disk."},
-      {EINVAL, 87, "The parameter is incorrect."},
+      {ENOENT, 2, "Не удаётся найти указанный файл."},
+      {EACCES, 5, "Отказано в доступе."},
+      {ENOSPC, 112, "Недостаточно места на диске."},
+      {EINVAL, 87, "Параметр задан неверно."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.code, Win32ErrorFromErrno(c.err)) << strerrorname_np(c.err);
