@@ -571,7 +571,7 @@ const std::vector<FaultCase>& Cases() {
          s.output = s.out.Path("loop/report.xlsx");
          s.oldReport = false;
        },
-       1, S(kSaveCall, "0x80070781 (системе не удаётся разрешить имя файла: {folder})"), Left::Nothing},
+       1, S(kSaveCall, "0x80070781 (системе не удаётся разрешить имя файла: {output})"), Left::Nothing},
       {"OutputFolderNotWritableWithAnOlderReport", MarchShop, 1,
        S(kSave, "Не удалось убрать прежний файл \"{output}\", чтобы записать новый: Отказано в доступе."),
        Left::Nothing, RunInRefusingFolder},
