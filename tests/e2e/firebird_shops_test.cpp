@@ -144,9 +144,21 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+// The suite's server, read before any test runs: the fault tests take its
+// password out of the environment once they have read it.
+struct SuiteServerFound {
+  FirebirdServer server;
+  std::string why;
+  bool found = FirebirdServer::FromEnvironment(&server, &why);
+};
+const SuiteServerFound kSuiteServer;
+
 class FirebirdShopTest : public ::testing::Test {
  protected:
-  void SetUp() override { BREVAN_NEED_FIREBIRD(m_server); }
+  void SetUp() override {
+    if (!kSuiteServer.found) BREVAN_MISSING_COMPONENT(kSuiteServer.why);
+    m_server = kSuiteServer.server;
+  }
 
   std::string ServerAddress() const { return m_server.host + "/" + m_server.port; }
 
