@@ -472,3 +472,119 @@ TEST_F(GuiTest, ProgressWindowOfALongRunShowsTheRowsAndCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picker on the display, typed into through the display server: the
+// fields as the Windows picker edits them, what it shows at each step and
+// the moment the model holds (its time of day kept); a pasted date; the
+// calendar dropped down and closed with Esc; Tab to the next picker. A
+// screenshot of the typed date is written beside the others.
+TEST_F(GuiTest, TypedDateReachesTheModelFieldByField) {
+  __time64_t from = CTime(2024, 1, 15, 12, 30, 0).GetTime();
+  __time64_t to = CTime(2024, 3, 20, 8, 0, 0).GetTime();
+  std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << to << "\r\n";
+  using Key = DisplayDriver::Key;
+  bool ran = false;
+  desktop->QueueShownScript([&](HWND dialog) {
+    ran = true;
+    HWND picker = GetDlgItem(dialog, IDC_DATE_FROM);
+    auto shown = [&](HWND which) {
+      ShownWindow w;
+      EXPECT_TRUE(desktop->InspectWindow(which, &w));
+      return w;
+    };
+    auto held = [&]() {
+      CTime t(picker->time);
+      char text[32];
+      std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.GetDay(), t.GetMonth(), t.GetYear(), t.GetHour(),
+                    t.GetMinute());
+      return std::string(text);
+    };
+    ShownWindow w = shown(picker);
+    EXPECT_EQ(w.label, "15.01.2024");
+    EXPECT_EQ(w.selectedField, 0) << "the day is focused first";
+
+    // Digits fill a field and move on; the year waits for its fourth digit.
+    ASSERT_TRUE(desktop->TypeKeys("03052"));
+    w = shown(picker);
+    EXPECT_EQ(w.label, "03.05.2");
+    EXPECT_EQ(w.selectedField, 2);
+    EXPECT_EQ(held(), "03.05.2024 12:30") << "no year 2 is read";
+    ASSERT_TRUE(desktop->TypeKeys("023"));
+    EXPECT_EQ(shown(picker).label, "03.05.2023");
+    EXPECT_EQ(held(), "03.05.2023 12:30");
+    // More digits start the year afresh, without piling up.
+    ASSERT_TRUE(desktop->TypeKeys("1"));
+    EXPECT_EQ(shown(picker).label, "03.05.1");
+    EXPECT_EQ(held(), "03.05.2023 12:30");
+
+    // Left, Up, Down, Home, End, Right.
+    ASSERT_TRUE(desktop->PressKeys({Key::Left}));
+    w = shown(picker);
+    EXPECT_EQ(w.label, "03.05.2023") << "the unfinished year is dropped";
+    EXPECT_EQ(w.selectedField, 1);
+    ASSERT_TRUE(desktop->PressKeys({Key::Up, Key::Up, Key::Down}));
+    EXPECT_EQ(held(), "03.06.2023 12:30");
+    ASSERT_TRUE(desktop->PressKeys({Key::End}));
+    EXPECT_EQ(held(), "03.12.2023 12:30");
+    ASSERT_TRUE(desktop->PressKeys({Key::Home, Key::Left, Key::End}));
+    EXPECT_EQ(held(), "31.01.2023 12:30");
+    ASSERT_TRUE(desktop->PressKeys({Key::Right}));
+    ASSERT_TRUE(desktop->TypeKeys("02"));
+    EXPECT_EQ(held(), "28.02.2023 12:30") << "never an impossible date";
+    EXPECT_EQ(shown(picker).selectedField, 2);
+
+    // A whole date typed with its separators, from the day.
+    ASSERT_TRUE(desktop->PressKeys({Key::Left, Key::Left}));
+    ASSERT_TRUE(desktop->TypeKeys("5.3.2024"));
+    EXPECT_EQ(held(), "05.03.2024 12:30");
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureWindow(dialog, &image));
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/typed-date.png"));
+
+    // A pasted whole date is taken; a text that is no date is not.
+    ASSERT_TRUE(desktop->PutTextOnClipboard("2024-06-30"));
+    ASSERT_TRUE(desktop->PressKeys({Key::Paste}));
+    EXPECT_EQ(held(), "30.06.2024 12:30");
+    ASSERT_TRUE(desktop->PutTextOnClipboard("31.06.2024"));
+    ASSERT_TRUE(desktop->PressKeys({Key::Paste}));
+    EXPECT_EQ(held(), "30.06.2024 12:30");
+
+    // The calendar drops down (Alt+Down) and Esc closes it, not the dialog.
+    ASSERT_TRUE(desktop->PressKeys({Key::DropDown}));
+    EXPECT_TRUE(shown(picker).calendarShown);
+    ASSERT_TRUE(desktop->PressKeys({Key::Escape}));
+    EXPECT_FALSE(shown(picker).calendarShown);
+    EXPECT_FALSE(dialog->modalEnded) << "Esc in the calendar closes the calendar only";
+    EXPECT_EQ(held(), "30.06.2024 12:30");
+    // In the calendar the arrows move the day and Enter takes it.
+    ASSERT_TRUE(desktop->PressKeys({Key::DropDown, Key::Right, Key::Enter}));
+    EXPECT_FALSE(shown(picker).calendarShown);
+    EXPECT_FALSE(dialog->modalEnded) << "Enter in the calendar takes the day only";
+    EXPECT_EQ(held(), "01.07.2024 12:30");
+
+    // Tab takes the focus to the second picker, which edits its own date.
+    ASSERT_TRUE(desktop->PressKeys({Key::Tab}));
+    HWND second = GetDlgItem(dialog, IDC_DATE_TO);
+    EXPECT_EQ(shown(picker).selectedField, -1);
+    EXPECT_EQ(shown(second).selectedField, 0);
+    ASSERT_TRUE(desktop->TypeKeys("31122024"));
+    EXPECT_EQ(CTime(second->time).GetDay(), 31);
+    EXPECT_EQ(CTime(second->time).GetMonth(), 12);
+    EXPECT_EQ(CTime(second->time).GetHour(), 8);
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(ran);
+  std::string ini = (folder / "export1c.ini").string();
+  EXPECT_EQ(static_cast<__time64_t>(GetPrivateProfileIntA("General", "Date start", -1, ini.c_str())),
+            CTime(2024, 7, 1, 12, 30, 0).GetTime());
+  EXPECT_EQ(static_cast<__time64_t>(GetPrivateProfileIntA("General", "Date stop", -1, ini.c_str())),
+            CTime(2024, 12, 31, 8, 0, 0).GetTime());
+}
+
+}  // namespace
