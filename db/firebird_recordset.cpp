@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "db/database_activity.h"
 #include "db/firebird_blob.h"
 #include "db/firebird_database.h"
 #include "db/firebird_memory.h"
@@ -167,8 +168,10 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     error = kNoMemoryForColumns;
     return FALSE;
   }
-  if (isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect,
-                       Area(m_pResultArea))) {
+  const ISC_STATUS prepared =
+      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect, Area(m_pResultArea));
+  NoteDatabaseAnswer();
+  if (prepared) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -231,8 +234,10 @@ BOOL CFireBirdRecordset::Execute(CString& error) {
     }
   }
   ISC_STATUS_ARRAY status;
-  if (isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1,
-                       Area(m_pParamArea))) {
+  const ISC_STATUS executed =
+      isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea));
+  NoteDatabaseAnswer();
+  if (executed) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -269,6 +274,7 @@ BOOL CFireBirdRecordset::Fetch() {
   }
   ISC_STATUS_ARRAY status;
   ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea));
+  NoteDatabaseAnswer();
   if (result == 0) {
     m_bRowCurrent = TRUE;
     return TRUE;
@@ -484,7 +490,9 @@ BOOL CFireBirdRecordset::GetBlob(const char* columnName, char** data, int* size)
 BOOL CFireBirdRecordset::IsNull(int column) {
   const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));
   if (!m_bRowCurrent || !var) return TRUE;
-  return var->sqltype == SQL_NULL;
+  // A NULL value of a typed column is told by its indicator, as the value
+  // getters tell it; a bare NULL in the select list has the NULL type.
+  return var->sqltype == SQL_NULL || !Value(const_cast<XSQLVAR*>(var), m_bRowCurrent);
 }
 
 CString CFireBirdRecordset::GetString(int column) {
