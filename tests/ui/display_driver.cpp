@@ -189,6 +189,13 @@ bool DisplayDriver::TypeFileName(const std::string& name) {
   return true;
 }
 
+bool DisplayDriver::ChangeFolder(const std::string& folder) {
+  if (!m_hook->fileDialog) return false;
+  m_hook->fileDialog->SetDirectory(FromUtf8(folder));
+  Deliver(300);
+  return m_hook->fileDialog->GetDirectory().utf8_string() == folder;
+}
+
 bool DisplayDriver::InspectWindow(HWND window, ShownWindow* shown) {
   if (!IsWindow(window) || !window->view) return false;
   auto* peer = static_cast<wxWindow*>(window->view);

@@ -70,6 +70,8 @@ class DisplayDriver {
   void QueueToolkitScript(std::function<void(const ShownToolkitDialog&)> script);
   // The save dialog that is shown gets `name` in its name field, as typed.
   bool TypeFileName(const std::string& name);
+  // The save dialog that is shown goes to `folder`, as a person browses there.
+  bool ChangeFolder(const std::string& folder);
 
   bool InspectWindow(HWND window, ShownWindow* shown);
   bool InspectTopLevel(const std::string& title, ShownTopLevel* shown);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -21,9 +22,11 @@
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
 #include "platform/ui/afxwin.h"
+#include "platform/ui/save_folder_memory.h"
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "support/shop_folder.h"
 #include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
 #include "tests/ui/display.h"
@@ -67,6 +70,8 @@ class GuiTest : public ::testing::Test {
     std::ofstream(folder / "kesto.exe").put('x');
     std::ofstream(folder / "kesto.db");
     SetProgramFolderOverride(folder.c_str());
+    // The user's settings (the save dialog's folder) stay in the test's folder.
+    setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
   }
   void TearDown() override {
     SetProgramFolderOverride(nullptr);
@@ -349,9 +354,6 @@ namespace {
 TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
   std::ofstream(folder / "Закупки.xlsx") << "old";
   const std::string existing = (folder / "Закупки.xlsx").string();
-  // The first dialog opens in the current folder.
-  const fs::path before = fs::current_path();
-  fs::current_path(folder);
   struct Case {
     const char* name;
     DisplayDriver::Key answer;  // to the question: Enter takes Yes, Esc closes it unanswered
@@ -366,6 +368,7 @@ TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
     std::vector<ShownToolkitDialog> seen;
     desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
       seen.push_back(shown);
+      ASSERT_TRUE(desktop->ChangeFolder(folder.string()));
       ASSERT_TRUE(desktop->TypeFileName("Закупки"));
       ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter));
     });
@@ -398,7 +401,6 @@ TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
       EXPECT_EQ(seen[2].fileName, "Закупки.xlsx") << c.name;
     }
   }
-  fs::current_path(before);
   std::ifstream in(existing);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old")
       << "the dialog itself replaces nothing";
@@ -585,6 +587,78 @@ TEST_F(GuiTest, TypedDateReachesTheModelFieldByField) {
             CTime(2024, 7, 1, 12, 30, 0).GetTime());
   EXPECT_EQ(static_cast<__time64_t>(GetPrivateProfileIntA("General", "Date stop", -1, ini.c_str())),
             CTime(2024, 12, 31, 8, 0, 0).GetTime());
+}
+
+}  // namespace
+
+namespace {
+
+// The save dialog on the display starts where this user last saved,
+// remembered in his own settings folder; the first time in his documents
+// folder, without one in his home folder; never in the working folder or
+// the shop folder, and nothing is written there.
+TEST_F(GuiTest, SaveDialogStartsWhereThisUserLastSaved) {
+  TempFolder user;
+  const std::string home = user.Path("home"), documents = home + "/Документы", reports = user.Path("reports");
+  fs::create_directories(home + "/.config");
+  fs::create_directories(documents);
+  fs::create_directories(reports);
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n";
+  const char* oldHome = getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  // As the application sets it up at its start.
+  SetSaveFolderMemory((GetUserSettingsFolder() + "/save-dialog.ini").GetString(),
+                      [] { return MakeUserSettingsFolder() != FALSE; });
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);  // the shop folder is the working folder too
+  auto shopFiles = [&]() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> shopBefore = shopFiles();
+  auto ask = [&](std::function<void()> answer, INT_PTR result) {
+    std::string shownFolder;
+    desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
+      shownFolder = shown.folder;
+      answer();
+    });
+    CFileDialog dialog(FALSE, "XLSX", "Закупки.xlsx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||");
+    EXPECT_EQ(dialog.DoModal(), result);
+    return shownFolder;
+  };
+
+  // The first time: the documents folder. The person saves elsewhere.
+  EXPECT_EQ(ask(
+                [&] {
+                  ASSERT_TRUE(desktop->ChangeFolder(reports));
+                  ASSERT_TRUE(desktop->TypeFileName("Закупки.xlsx"));
+                  ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter));
+                },
+                IDOK),
+            documents);
+  // The next time: where he saved; cancelling keeps it.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ask([&] { ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape)); }, IDCANCEL), reports) << i;
+  char kept[4096];
+  GetPrivateProfileStringA("Save dialog", "Last folder", "", kept, sizeof kept,
+                           (home + "/.config/brevan/save-dialog.ini").c_str());
+  EXPECT_EQ(std::string(kept), reports) << "kept in the user's settings folder";
+  EXPECT_EQ(shopFiles(), shopBefore) << "nothing in the shop folder";
+
+  // The folder is gone and no documents folder is named: the home folder.
+  fs::remove_all(reports);
+  fs::remove(home + "/.config/user-dirs.dirs");
+  EXPECT_EQ(ask([&] { ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape)); }, IDCANCEL), home);
+
+  fs::current_path(before);
+  SetSaveFolderMemory("", nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace
