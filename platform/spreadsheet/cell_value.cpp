@@ -10,6 +10,16 @@ inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  long era = (y >= 0 ? y : y - 399) / 400;
+  long yoe = y - era * 400;
+  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 int DaysInMonth(int year, int month) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
@@ -83,6 +93,12 @@ CellValue ClassifyCellText(const char16_t* text, size_t length) {
   if (!text || length == 0) return value;
   if (!ParseNumber(text, length, &value)) ParseDate(text, length, &value);
   return value;
+}
+
+uint32_t DateSerial(int year, int month, int day) {
+  long serial = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 31);
+  if (serial >= 60) ++serial;
+  return static_cast<uint32_t>(serial);
 }
 
 }  // namespace spreadsheet

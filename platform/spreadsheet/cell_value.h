@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace spreadsheet {
 
@@ -28,5 +29,10 @@ struct CellValue {
 const int kMaxCellDecimals = 30;
 
 CellValue ClassifyCellText(const char16_t* text, size_t length);
+
+// A date's serial in the 1900 date system that workbooks store: 1 is
+// 1900-01-01, and the serials count a 29th of February 1900 (60) that never
+// was, so every later day is one more.
+uint32_t DateSerial(int year, int month, int day);
 
 }  // namespace spreadsheet
