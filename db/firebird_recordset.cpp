@@ -484,7 +484,9 @@ BOOL CFireBirdRecordset::GetBlob(const char* columnName, char** data, int* size)
 BOOL CFireBirdRecordset::IsNull(int column) {
   const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));
   if (!m_bRowCurrent || !var) return TRUE;
-  return var->sqltype == SQL_NULL;
+  // A NULL value of a typed column is told by its indicator, as the value
+  // getters tell it; a bare NULL in the select list has the NULL type.
+  return var->sqltype == SQL_NULL || !Value(const_cast<XSQLVAR*>(var), m_bRowCurrent);
 }
 
 CString CFireBirdRecordset::GetString(int column) {

@@ -47,10 +47,15 @@ bool ParseNumber(const char16_t* s, size_t n, CellValue* value) {
     decimals = static_cast<int>(i - fracStart);
     if (decimals > kMaxCellDecimals) return false;
   }
-  // Significant digits run from the first nonzero digit to the last digit.
+  // Significant digits run from the first nonzero digit to the last digit;
+  // zeros that end the decimals only say how the number is shown
+  // (2.250000000000000 holds the value 2.25 exactly).
+  size_t last = n;
+  if (decimals > 0)
+    while (s[last - 1] == u'0') --last;
   int significant = 0;
   bool started = false;
-  for (size_t k = intStart; k < n; ++k) {
+  for (size_t k = intStart; k < last; ++k) {
     if (!IsDigit(s[k])) continue;
     if (s[k] != u'0') started = true;
     if (started) ++significant;

@@ -1,8 +1,9 @@
 // How a text put into a cell's "Value" is stored, as a spreadsheet reads
 // typed input, without losing anything:
 // - a plain decimal number (optional minus, no leading zeros, optional point
-//   followed by digits, at most 15 significant digits) is a number shown
-//   with as many decimals as the text has;
+//   followed by digits, at most 15 significant digits, zeros that end the
+//   decimals not counted) is a number shown with as many decimals as the
+//   text has;
 // - a valid calendar date dd.mm.yyyy (years 1900 to 9999, the range a
 //   workbook holds) is a date;
 // - anything else, the empty text included, stays text exactly as given.
