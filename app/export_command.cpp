@@ -1,20 +1,24 @@
 #include "app/export_command.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
-#include "export/replaced_file.h"
+#include "platform/spreadsheet/spool.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/window_object.h"
 #include "platform/win32/ctime.h"
+#include "platform/win32/file_replace.h"
 #include "platform/win32/files.h"
 
 const char kExportUsage[] =
@@ -73,10 +77,7 @@ const Report kReports[] = {
 // The console desktop of the command: the save dialog answers with the
 // output path, an existing file is replaced only when asked, the saved file
 // is opened only with --open, and a signal cancels the run at its next
-// progress notice. An older file at the path waits aside from the answer
-// until the command has settled the run: the run itself would remove it as
-// soon as its new file is saved, and a signal during the save takes that
-// new file away again.
+// progress notice.
 class CommandDesktop : public ConsoleDesktop {
  public:
   explicit CommandDesktop(bool open) : m_open(open) {}
@@ -86,14 +87,6 @@ class CommandDesktop : public ConsoleDesktop {
     if (g_signal) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
-  bool ConfirmOverwrite(HWND owner, const std::string& path) override {
-    if (!ConsoleDesktop::ConfirmOverwrite(owner, path)) return false;
-    CString ignored;  // a file that cannot be moved is met again by the run
-    m_oldFile.MoveAside(path.c_str(), ignored);
-    return true;
-  }
-  // The older file goes away only when a new workbook stays in its place.
-  void SettleOldFile(bool replaced) { replaced ? m_oldFile.Discard() : m_oldFile.Restore(); }
   bool ReportProgress(long rowsWritten) override {
     if (g_signal) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
@@ -101,7 +94,6 @@ class CommandDesktop : public ConsoleDesktop {
 
  private:
   bool m_open;
-  CReplacedFile m_oldFile;
 };
 
 int BadCommandLine(const std::string& message) {
@@ -158,9 +150,59 @@ std::string Absolute(const std::string& path) {
   return folder + "/" + path;
 }
 
+// The file that --output names in the end, the one every message names: a
+// folder (or a path ending in "/") gets the report's own file name inside
+// it, as cp puts a file into a folder, and a name without an extension
+// gets ".xlsx", as the save dialog adds it.
+std::string FinalOutput(const std::string& output, const char* fileName) {
+  std::string path = Absolute(output);
+  struct stat st;
+  if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return (path == "/" ? path : path + "/") + fileName;
+  }
+  if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".xlsx";
+  return path;
+}
+
+// Something stands at the path, a link that names nothing included.
+bool SomethingAt(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// The result line. The workbook is saved whatever becomes of the line, so a
+// line that cannot be written is said on stderr, with where the file is.
+int ReportSaved(const ExportResult& result) {
+  int printed = std::printf("%s: %d %s\n", result.path.GetString(), result.rows, result.rows == 1 ? "row" : "rows");
+  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
+  int err = errno;
+  std::fprintf(stderr, "brevan export: строку итога не удалось вывести (%s), отчёт сохранён: %s\n",
+               std::strerror(err), result.path.GetString());
+  return 1;
+}
+
+int RunCommand(int argc, char** argv);
+
 }  // namespace
 
 int RunExportCommand(int argc, char** argv) {
+  // Memory that cannot be had anywhere in the run ends it with a message;
+  // the output path is as it was (nothing is put there before the end).
+  try {
+    return RunCommand(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "brevan export: недостаточно памяти\n");
+    return 1;
+  }
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv) {
   const Report* report = nullptr;
   std::string from, to, output, folder;
   bool overwrite = false, open = false;
@@ -201,7 +243,10 @@ int RunExportCommand(int argc, char** argv) {
       return BadCommandLine("no such folder: " + folder);
     SetProgramFolderOverride(folder.c_str());
   }
-  output = Absolute(output.empty() ? report->fileName : output);
+  output = FinalOutput(output.empty() ? report->fileName : output, report->fileName);
+  // The workbook's data waits on the disk that is to take it.
+  std::string target = FinalPathOf(output);
+  spreadsheet::SetSpoolFolder(target.substr(0, target.rfind('/')));
 
   CommandDesktop desktop(open);
   desktop.SetSavePath(output);
@@ -222,7 +267,7 @@ int RunExportCommand(int argc, char** argv) {
     return BadCommandLine(why);
   }
   // Refused before any work: the save would refuse it at the end.
-  if (!overwrite && access(output.c_str(), F_OK) == 0) {
+  if (!overwrite && SomethingAt(output)) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);
     std::fprintf(stderr, "brevan export: %s already exists (--overwrite replaces it)\n", output.c_str());
@@ -245,19 +290,16 @@ int RunExportCommand(int argc, char** argv) {
   sigaction(SIGTERM, &oldTerm, nullptr);
   SetDesktop(nullptr);
 
+  // A workbook in place stays there, even when a signal came while it was
+  // saved: the older file it replaced is gone, and the line says where the
+  // report is.
+  if (result.outcome == ExportOutcome::Saved) return ReportSaved(result);
   if (g_signal) {
-    // A signal during the save: the workbook is whole, but the person asked
-    // to stop, so the path is left as the run found it.
-    if (result.outcome == ExportOutcome::Saved) DeleteFileA(result.path);
-    desktop.SettleOldFile(false);
     std::fprintf(stderr, "brevan export: interrupted\n");
     return 128 + g_signal;
   }
-  desktop.SettleOldFile(result.outcome == ExportOutcome::Saved);
   switch (result.outcome) {
-    case ExportOutcome::Saved:
-      std::printf("%s: %d %s\n", result.path.GetString(), result.rows, result.rows == 1 ? "row" : "rows");
-      return 0;
+    case ExportOutcome::Saved: break;
     case ExportOutcome::NoData: return 3;
     case ExportOutcome::Cancelled:
       if (desktop.RefusedExisting())
@@ -269,3 +311,5 @@ int RunExportCommand(int argc, char** argv) {
   }
   return 1;
 }
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/deflate_chunks.h"
 
 #include <new>
+#include <system_error>
 
 #include <zlib.h>
 
@@ -12,6 +13,8 @@ namespace {
 // higher one; lower levels make the file noticeably larger.
 const int kLevel = Z_DEFAULT_COMPRESSION;
 const size_t kMaxThreads = 8;
+
+}  // namespace
 
 // A deflate stream per worker thread, reset for every chunk.
 class CDeflater {
@@ -54,8 +57,6 @@ class CDeflater {
   bool m_ok = false;
 };
 
-}  // namespace
-
 bool DeflateChunk(const std::string& raw, ChunkEnd end, DeflatedChunk* out) {
   CDeflater deflater;
   return deflater.Deflate(raw, end, out);
@@ -77,6 +78,28 @@ CDeflateWorkers::~CDeflateWorkers() {
   for (std::thread& t : m_threads) t.join();
 }
 
+void CDeflateWorkers::Run(Job& job, CDeflater* deflater, std::string* raw) {
+  bool ok = true;
+  try {
+    raw->clear();
+    job.produce(raw);
+    int tag = job.result.tag;
+    ok = deflater->Deflate(*raw, job.end, &job.result);
+    job.result.tag = tag;
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  // The raw text of a large chunk is not kept between chunks.
+  if (raw->capacity() > (size_t(4) << 20)) std::string().swap(*raw);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    job.result.failed = !ok;
+    job.produce = nullptr;
+    job.done = true;
+  }
+  m_done.notify_all();
+}
+
 void CDeflateWorkers::Work() {
   CDeflater deflater;
   std::string raw;
@@ -89,25 +112,7 @@ void CDeflateWorkers::Work() {
       job = m_queue.front();
       m_queue.pop_front();
     }
-    bool ok = true;
-    try {
-      raw.clear();
-      job->produce(&raw);
-      int tag = job->result.tag;
-      ok = deflater.Deflate(raw, job->end, &job->result);
-      job->result.tag = tag;
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-    // The raw text of a large chunk is not kept between chunks.
-    if (raw.capacity() > (size_t(4) << 20)) std::string().swap(raw);
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      job->result.failed = !ok;
-      job->produce = nullptr;
-      job->done = true;
-    }
-    m_done.notify_all();
+    Run(*job, &deflater, &raw);
   }
 }
 
@@ -121,14 +126,39 @@ void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(job);
   }
-  // Threads start with the first chunk: a small workbook needs few.
-  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size()) m_threads.emplace_back(&CDeflateWorkers::Work, this);
+  // Threads start with the first chunk: a small workbook needs few. One
+  // that cannot start (no memory for its stack, a limit on threads) leaves
+  // the work to those that run, or to the owner when none does.
+  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size()) {
+    try {
+      m_threads.emplace_back(&CDeflateWorkers::Work, this);
+    } catch (const std::system_error&) {
+      m_threadCount = m_threads.size();
+    }
+  }
   m_wake.notify_one();
+}
+
+void CDeflateWorkers::RunQueuedHere() {
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_queue.empty()) return;
+    job = m_queue.front();
+    m_queue.pop_front();
+  }
+  if (!m_ownDeflater) m_ownDeflater.reset(new CDeflater());
+  Run(*job, m_ownDeflater.get(), &m_ownRaw);
 }
 
 bool CDeflateWorkers::TakeOldest(DeflatedChunk* out, bool wait) {
   if (m_jobs.empty()) return false;
   std::shared_ptr<Job> job = m_jobs.front();
+  // Without a worker the owner deflates the chunks itself, oldest first.
+  if (m_threads.empty()) {
+    if (!wait) return false;
+    while (!job->done) RunQueuedHere();
+  }
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!job->done && !wait) return false;

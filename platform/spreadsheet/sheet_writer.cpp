@@ -189,6 +189,7 @@ void CSheetWriter::Discard() {
   m_workers.reset();
   m_open = false;
   m_failure = S_OK;
+  m_spoolFailure = S_OK;
   m_styles = CCellStyles();
   m_strings.Clear();
   m_edits.clear();
@@ -350,7 +351,7 @@ HRESULT CSheetWriter::TakeChunks(size_t keep) {
     bool sheet = chunk.tag == kSheetStream;
     CSpool& spool = sheet ? m_spool : m_stringsSpool;
     int err = spool.Append(chunk.data);
-    if (err != 0) return m_failure = HResultFromErrno(err);
+    if (err != 0 && SUCCEEDED(m_spoolFailure)) m_spoolFailure = HResultFromErrno(err);
     uint32_t& crc = sheet ? m_spoolCrc : m_stringsCrc;
     uint64_t& size = sheet ? m_spoolRawSize : m_stringsRawSize;
     crc = CombineCrc(crc, chunk.crc, chunk.size);
@@ -478,15 +479,16 @@ HRESULT CSheetWriter::SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, 
   return S_OK;
 }
 
-HRESULT CSheetWriter::SaveAs(const std::string& path) {
+HRESULT CSheetWriter::SaveAs(const std::string& path, ExistingFile existing) {
   if (!m_open) return E_UNEXPECTED;
   if (FAILED(m_failure)) return m_failure;
+  if (FAILED(m_spoolFailure)) return m_spoolFailure;
   size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   HRESULT hr;
   try {
-    hr = SaveTo(path);
+    hr = SaveTo(path, existing);
   } catch (const std::bad_alloc&) {
     hr = E_OUTOFMEMORY;
   }
@@ -497,7 +499,7 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
 // Leaves the workbook as it was, but for texts and cell formats that the
 // rows not written out add to their tables, where they are needed later
 // anyway.
-HRESULT CSheetWriter::SaveTo(const std::string& path) {
+HRESULT CSheetWriter::SaveTo(const std::string& path, ExistingFile existing) {
   // The rows not submitted yet and those not written out end the sheet part.
   std::string tailRows = m_batch;
   uint64_t textCells = m_textCells;
@@ -569,7 +571,7 @@ HRESULT CSheetWriter::SaveTo(const std::string& path) {
   };
 
   CFileReplacement file;
-  if (!file.Create(path)) return HResultFromReplacement(GetLastError());
+  if (!file.Create(path, existing)) return HResultFromReplacement(GetLastError());
   CZipWriter zip(&file);
   auto failed = [] { return HResultFromReplacement(GetLastError()); };
   for (const SmallPart& part : smallParts) {

@@ -23,6 +23,7 @@
 #include "platform/spreadsheet/shared_strings.h"
 #include "platform/spreadsheet/spool.h"
 #include "platform/spreadsheet/styles.h"
+#include "platform/win32/file_replace.h"
 
 namespace spreadsheet {
 
@@ -58,7 +59,7 @@ class CSheetWriter {
   // positions outside the sheet (DISP_E_BADINDEX), texts longer than a
   // cell holds (DISP_E_OVERFLOW) and rows written out already
   // (XL_E_ROW_WRITTEN_OUT). An empty text empties the cell. A disk error of
-  // the spool comes back as its HRESULT, here or from SaveAs.
+  // the spool comes back as its HRESULT from SaveAs.
   HRESULT WriteText(uint32_t row, uint32_t column, const char16_t* text, size_t length);
   // Applies the setting to the cells of the range, those written already and
   // those written later; XL_E_ROW_WRITTEN_OUT when the range reaches a row
@@ -67,14 +68,14 @@ class CSheetWriter {
   // Any time before SaveAs.
   HRESULT SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, long width);
 
-  // Writes the workbook to a temporary file beside `path`, flushes it to
-  // the disk and renames it into place; on failure nothing is left at the
-  // path or beside it, and the workbook stays as it was (it can be saved
-  // elsewhere, and rows after the last one still written). Disk errors come
-  // back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path not
-  // found, disk full, file too large). After a successful save the
-  // workbook is gone (E_UNEXPECTED).
-  HRESULT SaveAs(const std::string& path);
+  // Writes the workbook through CFileReplacement: a file at `path` is
+  // refused (ERROR_FILE_EXISTS) or replaced as `existing` says; on failure
+  // the path is as it was, nothing is left beside it, and the workbook
+  // stays as it was (it can be saved elsewhere, and rows after the last one
+  // still written). Disk errors come back as HRESULT_FROM_WIN32 of the
+  // Win32 code (access denied, path not found, disk full, file too large).
+  // After a successful save the workbook is gone (E_UNEXPECTED).
+  HRESULT SaveAs(const std::string& path, ExistingFile existing = ExistingFile::Refuse);
   // Drops the workbook without writing it.
   void Discard();
 
@@ -113,10 +114,13 @@ class CSheetWriter {
   // Spools the deflated chunks that are done, in order, waiting while
   // more than `keep` are pending.
   HRESULT TakeChunks(size_t keep);
-  HRESULT SaveTo(const std::string& path);
+  HRESULT SaveTo(const std::string& path, ExistingFile existing);
 
   bool m_open = false;
-  HRESULT m_failure = S_OK;  // a spool or worker failure; every later call answers it
+  HRESULT m_failure = S_OK;  // a worker failure; every later call answers it
+  // A disk failure of the spool: the disk that is to take the workbook, so
+  // SaveAs answers it, and the cells go on being taken (and dropped).
+  HRESULT m_spoolFailure = S_OK;
   CCellStyles m_styles;
   CSharedStrings m_strings;
   std::vector<FontRangeEdit> m_edits;  // in the order they were made

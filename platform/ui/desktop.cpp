@@ -1,5 +1,6 @@
 #include "platform/ui/desktop.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +49,10 @@ bool StartDetachedProgram(const std::string& program, const std::string& argumen
   pid_t middle = fork();
   if (middle < 0) return false;
   if (middle == 0) {
+    // The program gets the signals the process may ignore back at their
+    // defaults, as any program started from a shell.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     pid_t child = 0;
     int rc = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
     _exit(rc == 0 ? 0 : 1);
