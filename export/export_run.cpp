@@ -12,6 +12,7 @@ namespace {
 
 const char kFileFilter[] = "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||";
 const char kNoData[] = "В указанный период в вашей базе данных не было информации для выгрузки в Excel";
+const char kLinkFailed[] = "Не удалось запросить данные о привязке продаж к закупкам из базы данных: ";
 // How often the run tells the desktop how far it is.
 const int kProgressEvery = 64;
 
@@ -133,6 +134,12 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
     return result;
   }
   held.SetResultSet(resultSet);
+  if (!report.RunStatements(periodStart, periodEnd, error)) {
+    held.Release();
+    ShowRunMessage(kLinkFailed, error);
+    excel.CloseWorkbook(error);
+    return result;
+  }
 
   Desktop& desktop = GetDesktop();
   CReportSheet sheet(excel);
@@ -142,9 +149,7 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
     if (written != RowWriteResult::Written) {
       held.Release();
       desktop.EndProgress();
-      ShowRunMessage(written == RowWriteResult::LinkFailed
-                         ? "Не удалось запросить данные о привязке продаж к закупкам из базы данных: "
-                         : "Не удалось записать данные в таблицу Excel: ",
+      ShowRunMessage(written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ",
                      error);
       excel.CloseWorkbook(error);
       return result;
