@@ -98,6 +98,14 @@ BOOL CFireBirdDatabase::BuildParameterBuffer(const char* user, const char* passw
   buffer += static_cast<char>(isc_dpb_password);
   buffer += static_cast<char>(passwordLength);
   buffer.append(password ? password : "", passwordLength);
+  const char kCharacterSet[] = "UTF8";
+  buffer += static_cast<char>(isc_dpb_lc_ctype);
+  buffer += static_cast<char>(sizeof kCharacterSet - 1);
+  buffer += kCharacterSet;
+  // A 4-byte integer, least significant byte first.
+  buffer += static_cast<char>(isc_dpb_connect_timeout);
+  buffer += static_cast<char>(4);
+  for (int shift = 0; shift < 32; shift += 8) buffer += static_cast<char>((kConnectTimeoutSeconds >> shift) & 0xFF);
   return TRUE;
 }
 

@@ -1,9 +1,11 @@
 #include "export/export_run.h"
 
 #include <cinttypes>
+#include <cstdint>
 
 #include "excel/excel.h"
 #include "export/replaced_file.h"
+#include "export/system_error_note.h"
 #include "platform/ui/desktop.h"
 #include "platform/win32/comerror.h"
 #include "support/day_bounds.h"
@@ -16,7 +18,11 @@ const char kLinkFailed[] = "Не удалось запросить данные 
 // How often the run tells the desktop how far it is.
 const int kProgressEvery = 64;
 
-void ShowRunMessage(const char* prefix, const CString& error) { AfxMessageBox(CString(prefix) + error, 0); }
+// The prefix names the failed step, the error the reason; a bare system
+// code at its end gets its description and `path`, the file concerned.
+void ShowRunMessage(const char* prefix, const CString& error, const CString& path = CString()) {
+  AfxMessageBox(WithSystemErrorNote(CString(prefix) + error, path), 0);
+}
 
 // The header row: the titles, the header font from A1 to the last title and
 // the listed widths. The look is not essential: a font or width that cannot
@@ -201,12 +207,16 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   excel.CloseWorkbook(closeError);
   if (!saved) {
     oldFile.Restore();
-    ShowRunMessage("Не удалось сохранить файл Excel: ", error);
+    ShowRunMessage("Не удалось сохранить файл Excel: ", error, path);
     return result;
   }
   oldFile.Discard();
   result.outcome = ExportOutcome::Saved;
   result.path = path;
-  ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, SW_SHOW);
+  // Saved is saved: a file that cannot be opened is told, not a failure.
+  if (reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, SW_SHOW)) <= 32) {
+    AfxMessageBox(CString("Файл «") + path + "» сохранён, но открыть его не удалось: " + ShellExecuteFailure().c_str(),
+                  0);
+  }
   return result;
 }

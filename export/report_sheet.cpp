@@ -40,7 +40,9 @@ BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& 
   return CheckFinite("количество", value, error) && SetText(column, FormatQuantity(decimals, value), error);
 }
 
-BOOL CReportSheet::SetDate(int column, int64_t storedDate, CString& error) {
+BOOL CReportSheet::SetDate(int column, std::optional<int64_t> stored, CString& error) {
+  if (!stored) return SetText(column, CString(), error);
+  const int64_t storedDate = *stored;
   CString text;
   bool converted = storedDate >= INT32_MIN && storedDate <= INT32_MAX;
   if (converted) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "excel/excel.h"
 #include "platform/win32/cstring.h"
@@ -27,8 +28,9 @@ class CReportSheet {
   // gives FALSE with a text that names the stored value. The rows hold
   // dates as 32-bit values: the row writers read the whole stored value
   // (GetInt64) so that a date past 2038 is refused here rather than cut to
-  // its low 32 bits, which can be another, valid date.
-  BOOL SetDate(int column, int64_t storedDate, CString& error);
+  // its low 32 bits, which can be another, valid date. No date (NULL in
+  // the database) leaves the cell empty.
+  BOOL SetDate(int column, std::optional<int64_t> storedDate, CString& error);
 
   int GetRowCount() const { return m_nRow; }
 

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 
+#include "export/row_values.h"
 #include "export/value_format.h"
 
 namespace {
@@ -80,7 +81,7 @@ const double kNoQuantity = 0.001;
 
 // The values of one sale line that every row of it repeats.
 struct SaleLine {
-  int64_t date;
+  std::optional<int64_t> date;
   CString goodName;
   CString number;
   int64_t paymentDate;
@@ -171,18 +172,18 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
     if (!NextLink(error)) return RowWriteResult::LinkFailed;
 
   SaleLine line;
-  line.date = row.GetInt64("waybill_date");
+  line.date = ReadDate(row, "waybill_date");
   line.goodName = row.GetString("good_name");
   line.number = row.GetString("waybill_number");
   line.paymentDate = row.GetInt64("last_payment_date");
-  line.price = row.GetDouble("price");
   line.currency = row.GetString("currency_code");
   line.taxMode = TaxModeName(row.GetInt("tax_mode"));
   line.decimals = row.GetInt("decimal_places");
   line.id = row.GetString("id");
-  double quantity = row.GetDouble("quantity");
-  double discount = row.GetDouble("discount");
-  double vat = row.GetDouble("vat");
+  double quantity = 0, discount = 0, vat = 0;
+  if (!ReadAmount(row, "price", &line.price, error) || !ReadQuantity(row, "quantity", &quantity, error) ||
+      !ReadAmount(row, "discount", &discount, error) || !ReadAmount(row, "vat", &vat, error))
+    return RowWriteResult::CellFailed;
   // Discount and VAT are amounts of the whole line, spread over its
   // quantity; a line without quantity keeps them whole.
   if (std::fabs(quantity) > kNoQuantity) {
@@ -195,10 +196,12 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
 
   double rest = quantity;
   while (m_bLinkCurrent && m_nLinkLine == lineId) {
-    double taken = m_pLinkage->GetDouble("quantity");
-    if (!StartSaleRow(line, taken, sheet, error) || !sheet.SetDate(9, m_pLinkage->GetInt64("waybill_date"), error) ||
+    double taken = 0, buyPrice = 0;
+    if (!ReadQuantity(*m_pLinkage, "quantity", &taken, error) ||
+        !ReadAmount(*m_pLinkage, "buy_price", &buyPrice, error) || !StartSaleRow(line, taken, sheet, error) ||
+        !sheet.SetDate(9, ReadDate(*m_pLinkage, "waybill_date"), error) ||
         !sheet.SetText(10, m_pLinkage->GetString("waybill_number"), error) ||
-        !sheet.SetMoney(11, m_pLinkage->GetDouble("buy_price") * taken, error) ||
+        !sheet.SetMoney(11, buyPrice * taken, error) ||
         !sheet.SetText(12, m_pLinkage->GetString("currency_code"), error) || !sheet.SetText(13, line.id, error))
       return RowWriteResult::CellFailed;
     rest -= taken;

@@ -96,8 +96,8 @@ void CDeflateWorkers::Work() {
       int tag = job->result.tag;
       ok = deflater.Deflate(raw, job->end, &job->result);
       job->result.tag = tag;
-    } catch (const std::bad_alloc&) {
-      ok = false;
+    } catch (const std::exception&) {
+      ok = false;  // out of memory, or a batch of row records cut short
     }
     // The raw text of a large chunk is not kept between chunks.
     if (raw.capacity() > (size_t(4) << 20)) std::string().swap(raw);
@@ -116,26 +116,41 @@ void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
   job->produce = std::move(produce);
   job->end = end;
   job->result.tag = tag;
+  // Threads start with the first chunks, a small workbook needs few; a
+  // thread waits harmlessly when the job then fails to queue.
+  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size() + 1)
+    m_threads.emplace_back(&CDeflateWorkers::Work, this);
+  // In both queues or in neither: a job that only the owner knows would be
+  // waited for forever.
   m_jobs.push_back(job);
-  {
+  try {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.push_back(job);
+  } catch (...) {
+    m_jobs.pop_back();
+    throw;
   }
-  // Threads start with the first chunk: a small workbook needs few.
-  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size()) m_threads.emplace_back(&CDeflateWorkers::Work, this);
   m_wake.notify_one();
 }
 
+DeflatedChunk* CDeflateWorkers::Oldest(bool wait) {
+  if (m_jobs.empty()) return nullptr;
+  Job* job = m_jobs.front().get();
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!job->done && !wait) return nullptr;
+  m_done.wait(lock, [job] { return job->done; });
+  return &job->result;
+}
+
+void CDeflateWorkers::DropOldest() {
+  if (!m_jobs.empty()) m_jobs.pop_front();
+}
+
 bool CDeflateWorkers::TakeOldest(DeflatedChunk* out, bool wait) {
-  if (m_jobs.empty()) return false;
-  std::shared_ptr<Job> job = m_jobs.front();
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!job->done && !wait) return false;
-    m_done.wait(lock, [&job] { return job->done; });
-  }
-  m_jobs.pop_front();
-  *out = std::move(job->result);
+  DeflatedChunk* chunk = Oldest(wait);
+  if (!chunk) return false;
+  *out = std::move(*chunk);
+  DropOldest();
   return true;
 }
 

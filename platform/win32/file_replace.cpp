@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "platform/win32/lasterror.h"
 
@@ -57,7 +58,7 @@ BOOL CFileReplacement::Create(const std::string& target) {
     int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       m_fd = fd;
-      m_temp = temp;
+      m_temp = std::move(temp);  // cannot throw: a file of ours always has its name kept
       return TRUE;
     }
     if (errno != EEXIST) return Fail(errno);

@@ -34,19 +34,25 @@ DWORD Win32ErrorFromErrno(int err) {
 }
 
 const char* SystemErrorText(DWORD error) {
+  // The texts of a Russian system.
   switch (error) {
-    case ERROR_SUCCESS: return "The operation completed successfully.";
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.";
-    case ERROR_ACCESS_DENIED: return "Access is denied.";
-    case ERROR_WRITE_PROTECT: return "The media is write protected.";
-    case ERROR_DISK_FULL: return "There is not enough space on the disk.";
-    case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
-    case ERROR_FILENAME_EXCED_RANGE: return "The filename or extension is too long.";
-    case ERROR_TOO_MANY_OPEN_FILES: return "The system cannot open the file.";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Not enough memory resources are available to process this command.";
-    case ERROR_DIR_NOT_EMPTY: return "The directory is not empty.";
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
-    default: return "The parameter is incorrect.";
+    case ERROR_SUCCESS: return "Операция успешно завершена.";
+    case ERROR_FILE_NOT_FOUND: return "Не удаётся найти указанный файл.";
+    case ERROR_PATH_NOT_FOUND: return "Системе не удаётся найти указанный путь.";
+    case ERROR_TOO_MANY_OPEN_FILES: return "Системе не удаётся открыть файл.";
+    case ERROR_ACCESS_DENIED: return "Отказано в доступе.";
+    case ERROR_INVALID_HANDLE: return "Неверный дескриптор.";
+    case ERROR_NOT_ENOUGH_MEMORY: return "Недостаточно памяти для обработки команды.";
+    case 14: return "Недостаточно памяти для завершения операции.";  // E_OUTOFMEMORY's code
+    case ERROR_WRITE_PROTECT: return "Носитель защищён от записи.";
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return "Недостаточно места на диске.";
+    case ERROR_FILE_EXISTS: return "Файл существует.";
+    case ERROR_INVALID_NAME: return "Синтаксическая ошибка в имени файла, имени папки или метке тома.";
+    case ERROR_DIR_NOT_EMPTY: return "Папка не пуста.";
+    case ERROR_ALREADY_EXISTS: return "Невозможно создать файл, так как он уже существует.";
+    case ERROR_FILENAME_EXCED_RANGE: return "Имя файла или его расширение имеет слишком большую длину.";
+    case ERROR_FILE_TOO_LARGE: return "Размер файла превышает допустимый предел, и файл не может быть сохранён.";
+    default: return "Параметр задан неверно.";
   }
 }

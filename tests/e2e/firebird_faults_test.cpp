@@ -347,7 +347,11 @@ class Scene {
     args.insert(args.end(), more.begin(), more.end());
     m_shopBefore = FolderBytes(m_shop.path());
     m_outBefore = FolderBytes(m_out.path());
-    return RunBrevan(args, m_out.path(), {"TZ=Europe/Moscow"}, timeoutSeconds);
+    // A file is opened only where a display could show it.
+    std::vector<std::string> environment = {"TZ=Europe/Moscow"};
+    for (const std::string& arg : more)
+      if (arg == "--open") environment.push_back("DISPLAY=:99");
+    return RunBrevan(args, m_out.path(), environment, timeoutSeconds);
   }
 
   // No password in what the run showed, in any file it wrote or left in
@@ -797,7 +801,7 @@ TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
     watch.join();
     EXPECT_EQ(run.status, 128 + c.signal) << run.out << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "brevan export: interrupted\n");
+    EXPECT_EQ(run.err, "brevan export: прервано\n");
     if (!c.overOldReport) {
       EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
     }

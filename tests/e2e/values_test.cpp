@@ -347,16 +347,16 @@ std::vector<ValueCase> NumberValueCases() {
         {"F3", Number("0", "0.00")}, {"H3", Number("0", "0.00")}}},
       {"sales_Price17Digits", Report::Sales, {"UPDATE waybill_items SET price=1234567.8901234567 WHERE id=501"},
        {{"F2", Number("2469135.78", "0.00")}, {"F3", Number("3703703.67", "0.00")}}},
-      // A decimal count outside 0..15 takes the nearer end. With 15
-      // decimals 2.25 has 16 significant digits: it stays text, exact.
+      // A decimal count outside 0..15 takes the nearer end; a quantity it
+      // would round keeps its own decimals.
       {"sales_DecimalPlacesMinusOne", Report::Sales,
        {"UPDATE goods SET decimal_places=-1", "UPDATE shipment_sales SET quantity=2.25"},
-       {{"C2", Number("2", "0")}, {"C3", Number("3", "0")}, {"F2", Number("225", "0.00")}}},
+       {{"C2", Number("2.25", "0.00")}, {"C3", Number("2.75", "0.00")}, {"F2", Number("225", "0.00")}}},
       {"sales_DecimalPlaces99", Report::Sales,
        {"UPDATE goods SET decimal_places=99", "UPDATE shipment_sales SET quantity=2.25"},
-       {{"C2", Text("2.250000000000000")}, {"C3", Text("2.750000000000000")}}},
+       {{"C2", Number("2.25", "0.000000000000000")}, {"C3", Number("2.75", "0.000000000000000")}}},
       {"sales_DecimalPlacesNull", Report::Sales,
-       {"UPDATE goods SET decimal_places=NULL", "UPDATE shipment_sales SET quantity=2.25"},
+       {"UPDATE goods SET decimal_places=NULL", "UPDATE shipment_sales SET quantity=2"},
        {{"C2", Number("2", "0")}, {"C3", Number("3", "0")}}},
       // NULL figures read as 0, NULL texts as empty; a NULL tax mode is
       // code 0.
@@ -436,12 +436,12 @@ std::vector<ValueCase> DateValueCases() {
                {}, RefusedDate("6004596496")),
       DateCase("sales_PaidIn2160", Report::Sales, {"UPDATE payments SET payment_date=6004596496"}, {},
                RefusedDate("6004596496"), "Europe/Moscow", "2160-04-01", "2160-04-30"),
-      // NULL reads as 0: a sale or lot without a date shows 01.01.1970; a
-      // payment or expense without one is never selected.
+      // A sale or lot without a date has an empty date cell; a payment or
+      // expense without one is never selected.
       DateCase("sales_SaleWithoutADate", Report::Sales, {"UPDATE waybills SET waybill_date=NULL WHERE id=50"},
-               {{"A2", Date("1970-01-01")}, {"J2", Date("2024-02-27")}}, ""),
+               {{"A2", kNoCell}, {"J2", Date("2024-02-27")}}, ""),
       DateCase("sales_LotWithoutADate", Report::Sales, {"UPDATE waybills SET waybill_date=NULL WHERE id=60"},
-               {{"A2", Date("2024-03-05")}, {"J2", Date("1970-01-01")}}, ""),
+               {{"A2", Date("2024-03-05")}, {"J2", kNoCell}}, ""),
       DateCase("purchases_PaymentWithoutADate", Report::Purchases, {"UPDATE payments SET payment_date=NULL"}, {},
                kNoData),
       DateCase("expenses_ExpenseWithoutADate", Report::Expenses, {"UPDATE expenses SET expense_date=NULL"}, {},

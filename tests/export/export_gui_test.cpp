@@ -46,7 +46,7 @@ class AnsweringDesktop : public Desktop {
     overwriteQuestions.push_back(path);
     return true;
   }
-  bool OpenDocument(const std::string& target) override {
+  bool OpenDocument(const std::string& target, std::string*) override {
     openedDocuments.push_back(target);
     return true;
   }

@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.fake.failInvoke["Add"] = E_OUTOFMEMORY;
                     },
                     "Не удалось создать новую рабочую книгу Excel: Failed to create a new Excel workbook: "
-                    "Функция IDispatch::Invoke(\"Add\"=000000b5) вернула ошибку 0x8007000e",
+                    "Функция IDispatch::Invoke(\"Add\"=000000b5) вернула ошибку 0x8007000e (недостаточно памяти для "
+                    "завершения операции)",
                     ExportOutcome::Failed},
         MessageCase{"the server refuses a header title", kSales,
                     [](ExportMessagesTest& t) {

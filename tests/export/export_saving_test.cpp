@@ -139,13 +139,17 @@ TEST_F(ExportSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
 }
 
 // The file is handed to its application; that it could not be opened is
-// no failure of the export.
-TEST_F(ExportSavingTest, AFileThatCannotBeOpenedIsStillSaved) {
+// no failure of the export, but it is told, with the file and the reason.
+TEST_F(ExportSavingTest, AFileThatCannotBeOpenedIsStillSavedAndSaysSo) {
   MakeMarchShop();
   desktop.openSucceeds = false;
   ExportResult result = ExportPurchases("report.xlsx");
   EXPECT_EQ(result.outcome, ExportOutcome::Saved);
-  EXPECT_TRUE(desktop.messages.empty());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, "Файл «" + folder.Path("report.xlsx") +
+                                          "» сохранён, но открыть его не удалось: нет программы, которая "
+                                          "открывает такие файлы");
+  EXPECT_EQ(desktop.messages[0].type, 0u);
   EXPECT_EQ(desktop.openedDocuments, std::vector<std::string>{folder.Path("report.xlsx")});
 }
 
@@ -214,7 +218,8 @@ TEST_F(ExportSavingTest, AFailedSaveGivesTheOldFileBack) {
 
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=00000007) вернула ошибку 0x80070005");
+                   "IDispatch::Invoke(\"SaveAs\"=00000007) вернула ошибку 0x80070005 (отказано в доступе: " +
+                       folder.Path("report.xlsx") + ")");
   EXPECT_EQ(folder.Read("report.xlsx"), kOldBytes);
   EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "report.xlsx"}));
   // The workbook closes before this message, Excel quits after it.
@@ -229,7 +234,8 @@ TEST_F(ExportSavingTest, AMissingFolderIsMessage10) {
   ExportResult result = ExportPurchases("missing/report.xlsx");
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070003");
+                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070003 (системе не удаётся найти "
+                   "указанный путь: " + folder.Path("missing") + ")");
   EXPECT_EQ(FolderEntries(), std::set<std::string>{"kesto.db"});
 }
 
@@ -261,7 +267,8 @@ TEST_F(ExportSavingTest, AFolderThatRefusesFilesIsMessage10) {
   ExportResult result = ExportPurchases("archive/report.xlsx");
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005");
+                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005 (отказано в доступе: " +
+                       folder.Path("archive") + ")");
   EXPECT_TRUE(FolderEntries("archive").empty());
 }
 
@@ -275,7 +282,7 @@ TEST_F(ExportSavingTest, AnOldFileThatCannotBeMovedAsideStays) {
   REQUIRE_REFUSING(refusing);
   ExportResult result = ExportPurchases("archive/report.xlsx");
   ExpectSaveFailed(result, "Не удалось сохранить файл Excel: Не удалось убрать прежний файл \"" +
-                               folder.Path("archive/report.xlsx") + "\", чтобы записать новый: Access is denied.");
+                               folder.Path("archive/report.xlsx") + "\", чтобы записать новый: Отказано в доступе.");
   EXPECT_EQ(FolderEntries("archive"), std::set<std::string>{"report.xlsx"});
   EXPECT_EQ(folder.Read("archive/report.xlsx"), kOldBytes);
 }

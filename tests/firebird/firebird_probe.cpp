@@ -28,14 +28,15 @@ std::string ParameterBuffer(const std::string& user, const std::string& password
 }
 }  // namespace
 
-bool CreateDialect1Database(const std::string& address, const std::string& user, const std::string& password,
-                            std::string* error) {
+bool CreateDatabase(const std::string& address, const std::string& user, const std::string& password, int dialect,
+                    const std::string& characterSet, std::string* error) {
   // The statement carries the login; it never leaves this process.
   std::string sql = "CREATE DATABASE '" + address + "' USER '" + user + "' PASSWORD '" + password + "'";
+  if (!characterSet.empty()) sql += " DEFAULT CHARACTER SET " + characterSet;
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
-  if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 1, nullptr)) {
+  if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), static_cast<unsigned short>(dialect), nullptr)) {
     if (error) *error = StatusText(status);
     return false;
   }
@@ -43,21 +44,32 @@ bool CreateDialect1Database(const std::string& address, const std::string& user,
   return true;
 }
 
-bool RunStatement(const std::string& address, const std::string& user, const std::string& password,
-                  const std::string& sql, std::string* error) {
+bool CreateDialect1Database(const std::string& address, const std::string& user, const std::string& password,
+                            std::string* error) {
+  return CreateDatabase(address, user, password, 1, "", error);
+}
+
+bool RunStatementInDialect(const std::string& address, const std::string& user, const std::string& password,
+                           int dialect, const std::string& sql, std::string* error) {
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
   std::string dpb = ParameterBuffer(user, password);
   bool ok = isc_attach_database(status, 0, address.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()) == 0 &&
             isc_start_transaction(status, &tr, 1, &db, 0, nullptr) == 0 &&
-            isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 1, nullptr) == 0 &&
+            isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), static_cast<unsigned short>(dialect),
+                                       nullptr) == 0 &&
             isc_commit_transaction(status, &tr) == 0;
   if (!ok && error) *error = StatusText(status);
   ISC_STATUS_ARRAY cleanup;
   if (tr) isc_rollback_transaction(cleanup, &tr);
   if (db) isc_detach_database(cleanup, &db);
   return ok;
+}
+
+bool RunStatement(const std::string& address, const std::string& user, const std::string& password,
+                  const std::string& sql, std::string* error) {
+  return RunStatementInDialect(address, user, password, 1, sql, error);
 }
 
 bool DropDatabase(const std::string& address, const std::string& user, const std::string& password) {

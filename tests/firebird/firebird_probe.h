@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// Creates an empty database at `address` ("host/port:path") in SQL dialect
+// 1 or 3, with a default character set (empty: the server's, NONE).
+bool CreateDatabase(const std::string& address, const std::string& user, const std::string& password, int dialect,
+                    const std::string& characterSet, std::string* error);
+
 // Creates an empty dialect 1 database at `address` ("host/port:path").
 bool CreateDialect1Database(const std::string& address, const std::string& user, const std::string& password,
                             std::string* error);
@@ -16,6 +21,11 @@ bool CreateDialect1Database(const std::string& address, const std::string& user,
 // semicolons.
 bool RunStatement(const std::string& address, const std::string& user, const std::string& password,
                   const std::string& sql, std::string* error);
+
+// The same in SQL dialect 1 or 3, on a connection without a character set
+// (NONE): the bytes of the text's literals are stored as they stand.
+bool RunStatementInDialect(const std::string& address, const std::string& user, const std::string& password,
+                           int dialect, const std::string& sql, std::string* error);
 
 // Drops the database at `address`; false when it cannot be attached.
 bool DropDatabase(const std::string& address, const std::string& user, const std::string& password);
