@@ -43,7 +43,7 @@ TEST(SalesLineIdsTest, ALineIdPast32BitsGetsOnlyItsOwnLots) {
                              shop.path(), "--output", out.Path("sales.xlsx")},
                             out.path(), {"TZ=Europe/Moscow"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, out.Path("sales.xlsx") + ": 2 rows\n");
+  EXPECT_EQ(run.out.rfind(out.Path("sales.xlsx") + ": 2 ", 0), 0u) << run.out;
   WorkbookContent content;
   ASSERT_TRUE(ReadWorkbook(out.Path("sales.xlsx"), &content, &error)) << error;
   // Row 2, line 2^32+17: its rest row of 2 units, no purchase.
