@@ -12,6 +12,7 @@
 #include "app/brevan_dlg.h"
 #include "app/default_period.h"
 #include "app/export_options.h"
+#include "app/export_watchdog.h"
 #include "app/resource.h"
 #include "export/replaced_file.h"
 #include "platform/ui/console_desktop.h"
@@ -44,6 +45,8 @@ const char kExportUsage[] =
     "  --folder ПАПКА    папка магазина (по умолчанию — та, что названа в\n"
     "                    brevan.ini, иначе папка программы; см. man brevan)\n"
     "  --open            открыть сохранённую книгу программой по умолчанию\n"
+    "  --timeout СЕКУНДЫ прервать выгрузку, если сервер базы данных столько\n"
+    "                    секунд не отвечает (по умолчанию ждать сколько нужно)\n"
     "  -h, --help        эта справка\n"
     "\n"
     "Значение можно писать и через «=»: --from=2024-03-01. «--» заканчивает\n"
@@ -54,23 +57,6 @@ const char kExportUsage[] =
     "командная строка, 3 — за период нет данных, 130/143 — прервано.\n";
 
 namespace {
-
-volatile sig_atomic_t g_signal = 0;
-
-// The first signal asks the run to stop at its next progress notice. A run
-// that waits on a server that does not answer reaches none, so a second
-// signal ends the process at once, as the signal does by default.
-void OnSignal(int signo) {
-  if (g_signal) {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signo, &byDefault, nullptr);
-    raise(signo);
-    return;
-  }
-  g_signal = signo;
-}
 
 struct Report {
   const char* name;
@@ -103,7 +89,10 @@ class CommandDesktop : public ConsoleDesktop {
     return true;
   }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    if (g_signal) return false;
+    // Marked before the signal is looked at: from here on the watchdog
+    // leaves the ending to the run.
+    ExportWatchdog::EnterSave();
+    if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
   bool ConfirmOverwrite(HWND owner, const std::string& path) override {
@@ -115,7 +104,7 @@ class CommandDesktop : public ConsoleDesktop {
   // The older file goes away only when a new workbook stays in its place.
   void SettleOldFile(bool replaced) { replaced ? m_oldFile.Discard() : m_oldFile.Restore(); }
   bool ReportProgress(long rowsWritten) override {
-    if (g_signal) return false;
+    if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
   }
 
@@ -248,9 +237,11 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 int RunExportCommand(int argc, char** argv) {
+  ExportWatchdog::Start();
   ExportOptions options;
   std::string mistake;
   if (!ParseExportOptions(argc, argv, &options, &mistake)) return BadCommandLine(mistake);
+  ExportWatchdog::SetTimeout(options.timeoutSeconds);
   if (options.help) {
     std::fputs(kExportUsage, stdout);
     return 0;
@@ -303,29 +294,21 @@ int RunExportCommand(int argc, char** argv) {
     return 1;
   }
 
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  struct sigaction oldInt, oldTerm;
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-
-  (dialog.*(report->handler))();
+  // A signal before the run: nothing has been done that needs undoing.
+  if (!ExportWatchdog::Signal()) (dialog.*(report->handler))();
   ExportResult result = dialog.GetLastExport();
   dialog.DestroyWindow();
 
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  ExportWatchdog::Finish();
   SetDesktop(nullptr);
 
-  if (g_signal) {
+  if (const int signo = ExportWatchdog::Signal()) {
     // A signal during the save: the workbook is whole, but the person asked
     // to stop, so the path is left as the run found it.
     if (result.outcome == ExportOutcome::Saved) DeleteFileA(result.path);
     desktop.SettleOldFile(false);
     std::fprintf(stderr, "brevan export: прервано\n");
-    return 128 + g_signal;
+    return 128 + signo;
   }
   desktop.SettleOldFile(result.outcome == ExportOutcome::Saved);
   switch (result.outcome) {

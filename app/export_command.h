@@ -2,7 +2,7 @@
 //
 //   brevan export purchases|sales|expenses [--from DATE] [--to DATE]
 //          [--month YYYY-MM] [--period NAME] [--output PATH] [--overwrite]
-//          [--folder DIR] [--open]
+//          [--folder DIR] [--open] [--timeout SECONDS]
 //
 // (app/export_options.h reads it.)
 //

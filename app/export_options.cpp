@@ -1,5 +1,6 @@
 #include "app/export_options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,7 @@ const ValueOption kValueOptions[] = {
     {"--from", &ExportOptions::from},     {"--to", &ExportOptions::to},
     {"--month", &ExportOptions::month},   {"--period", &ExportOptions::period},
     {"--output", &ExportOptions::output}, {"--folder", &ExportOptions::folder},
+    {"--timeout", &ExportOptions::timeout},
 };
 
 // The options without one.
@@ -87,6 +89,15 @@ bool ParseExportOptions(int argc, char** argv, ExportOptions* options, std::stri
     }
   }
   if (options->help) return true;
+  if (!options->timeout.empty()) {
+    char* end = nullptr;
+    long seconds = std::strtol(options->timeout.c_str(), &end, 10);
+    if (*end != '\0' || seconds < 1 || seconds > 86400 || options->timeout[0] < '0' || options->timeout[0] > '9') {
+      *mistake = "--timeout: нужно число секунд от 1 до 86400: " + options->timeout;
+      return false;
+    }
+    options->timeoutSeconds = static_cast<int>(seconds);
+  }
   if (options->report.empty()) {
     *mistake = "не указан отчёт: purchases, sales или expenses";
     return false;

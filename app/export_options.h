@@ -11,6 +11,8 @@ struct ExportOptions {
   std::string month;                  // YYYY-MM as given
   std::string period;                 // a named period as given
   std::string output, folder;
+  std::string timeout;                // seconds as given, checked here
+  int timeoutSeconds = 0;             // 0: no timeout
   bool overwrite = false;
   bool open = false;
   bool help = false;

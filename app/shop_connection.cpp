@@ -12,6 +12,7 @@
 #include "app/brevan_app.h"
 #include "app/build_settings.h"
 #include "app/shop_connection.h"
+#include "db/database_activity.h"
 #include "db/firebird_database.h"
 #include "db/sqlite_database.h"
 #include "platform/win32/profile.h"
@@ -97,6 +98,8 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
     m_pDatabase = NewNetworkDatabase();
     // Nothing is added or trimmed: an empty address gives ":" + database.
     CString connection = serverAddress + ":" + databaseName;
+    // What a watchdog names when the server stops answering.
+    SetDatabaseServerName(connection.str());
     connected = m_pDatabase->Connect(connection, login, password, error);
     if (!connected && AddressHasColonPort(serverAddress)) {
       CString host = serverAddress.Left(static_cast<int>(std::strrchr(serverAddress, ':') - serverAddress.GetString()));
@@ -106,6 +109,7 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
     }
   }
   if (!connected) {
+    SetDatabaseServerName("");
     delete m_pDatabase;
     m_pDatabase = nullptr;
     return FALSE;
@@ -123,6 +127,7 @@ void CBrevanApp::CloseShopDatabase() {
     m_pDatabase->RollbackTransaction(ignored);
   }
   m_pDatabase->Disconnect();
+  SetDatabaseServerName("");
   delete m_pDatabase;
   m_pDatabase = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "db/database_activity.h"
 #include "db/firebird_blob.h"
 #include "db/firebird_database.h"
 #include "db/firebird_memory.h"
@@ -167,8 +168,10 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     error = kNoMemoryForColumns;
     return FALSE;
   }
-  if (isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect,
-                       Area(m_pResultArea))) {
+  const ISC_STATUS prepared =
+      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect, Area(m_pResultArea));
+  NoteDatabaseAnswer();
+  if (prepared) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -231,8 +234,10 @@ BOOL CFireBirdRecordset::Execute(CString& error) {
     }
   }
   ISC_STATUS_ARRAY status;
-  if (isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1,
-                       Area(m_pParamArea))) {
+  const ISC_STATUS executed =
+      isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea));
+  NoteDatabaseAnswer();
+  if (executed) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -269,6 +274,7 @@ BOOL CFireBirdRecordset::Fetch() {
   }
   ISC_STATUS_ARRAY status;
   ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea));
+  NoteDatabaseAnswer();
   if (result == 0) {
     m_bRowCurrent = TRUE;
     return TRUE;

@@ -149,6 +149,9 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
 
   Desktop& desktop = GetDesktop();
   CReportSheet sheet(excel);
+  int columnCount = 0;
+  const ReportColumn* columns = report.GetColumns(&columnCount);
+  for (int column = 0; column < columnCount; ++column) sheet.AddColumnTitle(columns[column].title);
   int reported = 0;
   while (resultSet->Fetch()) {
     RowWriteResult written = report.WriteRows(*resultSet, sheet, error);

@@ -29,7 +29,7 @@ CPurchasePaymentsReport::CPurchasePaymentsReport() : CExportReport(kColumns, kQu
 
 RowWriteResult CPurchasePaymentsReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
   double amount = 0;
-  BOOL written = ReadAmount(row, 3, &amount, error) && sheet.NextRow(error) &&
+  BOOL written = ReadAmount(row, 3, &amount, error) && sheet.NextRow(error, "документ " + row.GetString(1)) &&
                  sheet.SetDate(0, row.GetInt64(0), error) &&
                  sheet.SetText(1, row.GetString(1), error) && sheet.SetText(2, row.GetString(2), error) &&
                  sheet.SetMoney(3, amount, error) &&

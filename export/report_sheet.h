@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "excel/excel.h"
 #include "platform/win32/cstring.h"
@@ -16,8 +17,16 @@ class CReportSheet {
 
   explicit CReportSheet(CExcel& excel) : m_excel(excel) {}
 
+  // The report's column titles, in column order, for the messages.
+  void AddColumnTitle(const char* title) { m_titles.push_back(title); }
+
   // Starts the next data row; FALSE when the sheet has no row left for it.
-  BOOL NextRow(CString& error);
+  // `document` names the shop's document the row comes from ("документ
+  // П-1"), for the message of a cell that cannot be written.
+  BOOL NextRow(CString& error, const CString& document = CString());
+  // A cell that cannot be written (a text longer than a cell holds) gives
+  // the writer's text followed by the cell, its column's title and the
+  // row's document.
   BOOL SetText(int column, const CString& text, CString& error);
   // FormatMoney and FormatQuantity of a value. An infinite value or NaN
   // (an overflowing stored amount, or inf - inf in a sale's sums) is no
@@ -37,4 +46,6 @@ class CReportSheet {
  private:
   CExcel& m_excel;
   int m_nRow = 0;
+  std::vector<CString> m_titles;
+  CString m_document;
 };

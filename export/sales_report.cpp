@@ -96,7 +96,8 @@ struct SaleLine {
 
 // A new row with the sale's columns 0 to 8 for `quantity` of the line.
 BOOL StartSaleRow(const SaleLine& line, double quantity, CReportSheet& sheet, CString& error) {
-  return sheet.NextRow(error) && sheet.SetDate(0, line.date, error) && sheet.SetText(1, line.goodName, error) &&
+  return sheet.NextRow(error, "документ " + line.number) && sheet.SetDate(0, line.date, error) &&
+         sheet.SetText(1, line.goodName, error) &&
          sheet.SetQuantity(2, line.decimals, quantity, error) && sheet.SetText(3, line.number, error) &&
          sheet.SetDate(4, line.paymentDate, error) &&
          sheet.SetMoney(5, (line.price - line.unitDiscount) * quantity, error) &&

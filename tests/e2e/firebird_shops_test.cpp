@@ -297,4 +297,99 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"NoneDatabaseWithWin1251Bytes", "NONE", "", Bytes("C0F0E5EDE4E020F1EAEBE0E4E0"), kRent}),
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
+// ---- what a person meets around the shop ----
+
+// A port written after a colon, as most programs write it: Firebird takes
+// the colon for the start of the database path and tries its own port, so
+// the message says, after the client's text, how Firebird writes a port.
+TEST_F(FirebirdShopTest, APortAfterAColonIsExplainedAfterTheClientsText) {
+  const std::string address = m_server.host + ":" + m_server.port;
+  BrevanRun run = Export("expenses", NetworkSettings(address, m_server.folder + "/databases/shop.fdb", m_server.password));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string hint = " (Firebird пишет порт сервера через косую черту: " + m_server.host + "/" + m_server.port +
+                           ", а не " + address + ")\n";
+  ASSERT_GT(run.err.size(), std::string(kConnectFailed).size() + hint.size()) << run.err;
+  EXPECT_EQ(run.err.compare(0, std::string(kConnectFailed).size(), kConnectFailed), 0) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - hint.size()), hint) << run.err;
+  EXPECT_EQ(run.err.find(m_server.password), std::string::npos);
+  EXPECT_TRUE(FolderNames(m_out.path()).empty());
+}
+
+// kesto.ini there but not readable by the person (mode 0600 of another
+// user): its settings cannot be known, so the run says so rather than
+// falling back to local mode and a kesto.db the shop never had. brevan
+// runs as the user nobody; the folders let it in.
+TEST_F(FirebirdShopTest, ASettingsFileThatCannotBeReadIsNamedWithTheReason) {
+  m_shop.Write("kesto.ini", NetworkSettings(ServerAddress(), "shop.fdb", m_server.password));
+  ASSERT_EQ(chmod(m_shop.Path("kesto.ini").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(m_shop.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(m_out.path().c_str(), 0777), 0);
+  BrevanRun run = RunBrevan({"export", "expenses", "--from", "2024-03-01", "--to", "2024-03-31", "--folder",
+                             m_shop.path(), "--output", Workbook()},
+                            m_out.path(), {"TZ=Europe/Moscow"});
+  // The same through setpriv as nobody: the file is root's, 0600.
+  ChildProcess nobody({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BREVAN_EXECUTABLE, "export",
+                       "expenses", "--from", "2024-03-01", "--to", "2024-03-31", "--folder", m_shop.path(),
+                       "--output", Workbook()},
+                      m_out.path(), {"TZ=Europe/Moscow", "HOME=" + m_out.path()});
+  BrevanRun refused = nobody.Wait(60);
+  ASSERT_NE(refused.status, 127) << "setpriv: " << refused.err;
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, std::string(kConnectFailed) + "файл настроек магазина " + m_shop.Path("kesto.ini") +
+                             " не удаётся прочитать: Permission denied\n");
+  EXPECT_TRUE(FolderNames(m_out.path()).empty());
+  // The owner reads it: the settings lead to the server (no such database
+  // there, but no word of a local kesto.db).
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find("kesto.db"), std::string::npos) << run.err;
+}
+
+// A text longer than a cell (a 53,248-character BLOB name): refused, and
+// the message names the cell, its column and the row's document.
+TEST_F(FirebirdShopTest, ATextTooLongForACellIsNamedByItsColumnAndDocument) {
+  ShopDatabase shop(m_server, "long-text");
+  std::vector<std::string> statements = {
+      "CREATE TABLE currencies (id INTEGER NOT NULL PRIMARY KEY, currency_code VARCHAR(10))",
+      "CREATE TABLE expenses (id INTEGER NOT NULL PRIMARY KEY, expense_date INTEGER, name BLOB SUB_TYPE TEXT "
+      "CHARACTER SET UTF8, cost DOUBLE PRECISION, currency_id INTEGER, is_deleted INTEGER, record_type INTEGER, "
+      "expense_type_id INTEGER, payment_type INTEGER)",
+      "INSERT INTO currencies VALUES (1, 'RUB')",
+      "INSERT INTO expenses VALUES (7, 1709629200, 'Наименование ', 100, 1, 0, -1, 1, 1)"};
+  // 13 characters doubled 12 times.
+  for (int i = 0; i < 12; ++i) statements.push_back("UPDATE expenses SET name = name || name");
+  std::string error;
+  ASSERT_TRUE(shop.Create(3, "UTF8", statements, &error)) << error;
+  BrevanRun run = Export("expenses", NetworkSettings(ServerAddress(), shop.path(), m_server.password));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, std::string(kCellFailed) +
+                         "Не удалось записать диапазон использованных ячеек Excel: Функция "
+                         "IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a (ячейка B2, столбец "
+                         "«Причина», расход 7)\n");
+  EXPECT_TRUE(FolderNames(m_out.path()).empty());
+}
+
+// A SIGTERM 50 ms after the start, before the command has done anything:
+// the command's own ending, 143 with its message, not the signal's.
+TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
+  ShopDatabase shop(m_server, "early-signal");
+  std::string error;
+  ASSERT_TRUE(shop.Create(3, "UTF8", Joined(Schema(kDialect3), Rows("100")), &error)) << error;
+  m_shop.Write("kesto.ini", NetworkSettings(ServerAddress(), shop.path(), m_server.password));
+  for (int delay : {50, 30}) {
+    SCOPED_TRACE(std::to_string(delay) + " ms");
+    ChildProcess child({BREVAN_EXECUTABLE, "export", "sales", "--from", "2024-03-01", "--to", "2024-03-31",
+                        "--folder", m_shop.path(), "--output", Workbook()},
+                       m_out.path(), {"TZ=Europe/Moscow"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    child.Signal(SIGTERM);
+    BrevanRun run = child.Wait(60);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(run.err, "brevan export: прервано\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(FolderNames(m_out.path()).empty());
+  }
+}
+
 }  // namespace

@@ -238,12 +238,13 @@ struct TextSlot {
   Report report;
   const char* update;  // takes the value's SQL expression
   const char* cell;
+  const char* where;   // what a message about the cell adds
 };
 
 const TextSlot kTextSlots[] = {
-    {Report::Purchases, "UPDATE suppliers SET name=%s", "C2"},
-    {Report::Sales, "UPDATE goods SET name=%s", "B2"},
-    {Report::Expenses, "UPDATE expenses SET name=%s", "B2"},
+    {Report::Purchases, "UPDATE suppliers SET name=%s", "C2", " (ячейка C2, столбец «Поставщик», документ П-1)"},
+    {Report::Sales, "UPDATE goods SET name=%s", "B2", " (ячейка B2, столбец «Наименование», документ Р-1)"},
+    {Report::Expenses, "UPDATE expenses SET name=%s", "B2", " (ячейка B2, столбец «Причина», расход 7)"},
 };
 
 std::vector<ValueCase> TextValueCases() {
@@ -254,7 +255,10 @@ std::vector<ValueCase> TextValueCases() {
       update.replace(update.find("%s"), 2, t.value);
       std::map<std::string, std::string> cells;
       if (t.message.empty()) cells[slot.cell] = t.expected;
-      ValueCase c(std::string(CommandName(slot.report)) + "_" + t.name, slot.report, {update}, cells, t.message);
+      // A text too long for a cell names the cell, its column and the
+      // row's document.
+      const std::string message = t.message == kTooLong ? t.message + slot.where : t.message;
+      ValueCase c(std::string(CommandName(slot.report)) + "_" + t.name, slot.report, {update}, cells, message);
       c.xml = t.xml;
       cases.push_back(c);
     }

@@ -313,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.MakeMarchShop({"UPDATE suppliers SET name='" + TooLongForACell() + "'"});
                     },
                     "Не удалось записать данные в таблицу Excel: Не удалось записать диапазон использованных ячеек Excel: "
-                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a",
+                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a "
+                    "(ячейка C2, столбец «Поставщик», документ З-1)",
                     ExportOutcome::Failed},
         // After 70 rows and a progress notice: the notice ends before the
         // message.
@@ -325,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.MakeMarchShop(more);
                     },
                     "Не удалось записать данные в таблицу Excel: Не удалось записать диапазон использованных ячеек Excel: "
-                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a",
+                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a "
+                    "(ячейка B72, столбец «Наименование», документ П-7)",
                     ExportOutcome::Failed, {64}},
         // Stored dates before 1970 have no local date.
         MessageCase{"sales: a sale dated a second before 1970", kSales,
