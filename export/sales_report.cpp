@@ -130,6 +130,7 @@ void CSalesReport::ReleaseStatements() {
   m_pDatabase = nullptr;
   m_bLinkCurrent = FALSE;
   m_bLinksStarted = FALSE;
+  m_bLineColumnsFound = FALSE;
 }
 
 BOOL CSalesReport::RunStatements(int64_t periodStart, int64_t periodEnd, CString& error) {
@@ -147,7 +148,13 @@ BOOL CSalesReport::NextLink(CString& error) {
   m_bLinkCurrent = m_pLinkage->Fetch();
   // Links that ended on a read error are not all the lots of the period.
   if (!m_bLinkCurrent) return !m_pLinkage->GetFetchError(error);
-  m_nLinkLine = m_pLinkage->GetInt64("sale_line_id");
+  if (!hadLink && !m_bLinksStarted) {
+    CAbstractRecordset& link = *m_pLinkage;
+    m_link = {link.GetColumnIndex("sale_line_id"), link.GetColumnIndex("waybill_date"),
+              link.GetColumnIndex("quantity"),     link.GetColumnIndex("buy_price"),
+              link.GetColumnIndex("currency_code"), link.GetColumnIndex("waybill_number")};
+  }
+  m_nLinkLine = m_pLinkage->GetInt64(m_link.line);
   // The walk pairs the links with the lines by their order: a link out of
   // it would be given to no line, silently.
   if (hadLink && m_nLinkLine > previous) {
@@ -164,8 +171,18 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   // The first link is read with the first line, so that a shop the main
   // query cannot read says so first, as it would without links.
   if (!m_bLinksStarted) {
+    const BOOL read = NextLink(error);
     m_bLinksStarted = TRUE;
-    if (!NextLink(error)) return RowWriteResult::LinkFailed;
+    if (!read) return RowWriteResult::LinkFailed;
+  }
+  if (!m_bLineColumnsFound) {
+    m_line = {row.GetColumnIndex("id"),           row.GetColumnIndex("waybill_date"),
+              row.GetColumnIndex("good_name"),    row.GetColumnIndex("waybill_number"),
+              row.GetColumnIndex("last_payment_date"), row.GetColumnIndex("price"),
+              row.GetColumnIndex("quantity"),     row.GetColumnIndex("discount"),
+              row.GetColumnIndex("currency_code"), row.GetColumnIndex("vat"),
+              row.GetColumnIndex("tax_mode"),     row.GetColumnIndex("decimal_places")};
+    m_bLineColumnsFound = TRUE;
   }
   // Links of lines the main query did not give (none, as both select the
   // same lines) are passed over.
@@ -173,17 +190,17 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
     if (!NextLink(error)) return RowWriteResult::LinkFailed;
 
   SaleLine line;
-  line.date = ReadDate(row, "waybill_date");
-  line.goodName = row.GetString("good_name");
-  line.number = row.GetString("waybill_number");
-  line.paymentDate = row.GetInt64("last_payment_date");
-  line.currency = row.GetString("currency_code");
-  line.taxMode = TaxModeName(row.GetInt("tax_mode"));
-  line.decimals = row.GetInt("decimal_places");
-  line.id = row.GetString("id");
+  line.date = ReadDate(row, m_line.date);
+  line.goodName = row.GetString(m_line.goodName);
+  line.number = row.GetString(m_line.number);
+  line.paymentDate = row.GetInt64(m_line.paymentDate);
+  line.currency = row.GetString(m_line.currency);
+  line.taxMode = TaxModeName(row.GetInt(m_line.taxMode));
+  line.decimals = row.GetInt(m_line.decimals);
+  line.id = row.GetString(m_line.id);
   double quantity = 0, discount = 0, vat = 0;
-  if (!ReadAmount(row, "price", &line.price, error) || !ReadQuantity(row, "quantity", &quantity, error) ||
-      !ReadAmount(row, "discount", &discount, error) || !ReadAmount(row, "vat", &vat, error))
+  if (!ReadAmount(row, m_line.price, &line.price, error) || !ReadQuantity(row, m_line.quantity, &quantity, error) ||
+      !ReadAmount(row, m_line.discount, &discount, error) || !ReadAmount(row, m_line.vat, &vat, error))
     return RowWriteResult::CellFailed;
   // Discount and VAT are amounts of the whole line, spread over its
   // quantity; a line without quantity keeps them whole.
@@ -198,12 +215,12 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   double rest = quantity;
   while (m_bLinkCurrent && m_nLinkLine == lineId) {
     double taken = 0, buyPrice = 0;
-    if (!ReadQuantity(*m_pLinkage, "quantity", &taken, error) ||
-        !ReadAmount(*m_pLinkage, "buy_price", &buyPrice, error) || !StartSaleRow(line, taken, sheet, error) ||
-        !sheet.SetDate(9, ReadDate(*m_pLinkage, "waybill_date"), error) ||
-        !sheet.SetText(10, m_pLinkage->GetString("waybill_number"), error) ||
+    if (!ReadQuantity(*m_pLinkage, m_link.quantity, &taken, error) ||
+        !ReadAmount(*m_pLinkage, m_link.buyPrice, &buyPrice, error) || !StartSaleRow(line, taken, sheet, error) ||
+        !sheet.SetDate(9, ReadDate(*m_pLinkage, m_link.date), error) ||
+        !sheet.SetText(10, m_pLinkage->GetString(m_link.number), error) ||
         !sheet.SetMoney(11, buyPrice * taken, error) ||
-        !sheet.SetText(12, m_pLinkage->GetString("currency_code"), error) || !sheet.SetText(13, line.id, error))
+        !sheet.SetText(12, m_pLinkage->GetString(m_link.currency), error) || !sheet.SetText(13, line.id, error))
       return RowWriteResult::CellFailed;
     rest -= taken;
     if (!NextLink(error)) return RowWriteResult::LinkFailed;

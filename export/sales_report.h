@@ -26,7 +26,20 @@ class CSalesReport : public CExportReport {
   // Moves to the next link; FALSE with a text when it could not be read.
   BOOL NextLink(CString& error);
 
+  // The columns of the main query and of the linkage, found by their
+  // names on the first row of each: a lookup by name for each value read
+  // cost more than the reading itself.
+  struct LineColumns {
+    int id, date, goodName, number, paymentDate, price, quantity, discount, currency, vat, taxMode, decimals;
+  };
+  struct LinkColumns {
+    int line, date, quantity, buyPrice, currency, number;
+  };
+
   CAbstractDatabase* m_pDatabase = nullptr;
+  BOOL m_bLineColumnsFound = FALSE;
+  LineColumns m_line = {};
+  LinkColumns m_link = {};
   CAbstractRecordset* m_pLinkage = nullptr;
   BOOL m_bLinksStarted = FALSE;  // the first link has been fetched
   BOOL m_bLinkCurrent = FALSE;   // the linkage stands on a link not yet written
