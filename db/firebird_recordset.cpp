@@ -77,7 +77,11 @@ ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemor
 // The buffers below are freed with the area, also after a failure half-way;
 // the result is false when there is no memory for them.
 bool FurnishColumn(XSQLVAR& var) {
+  // A nullable INTEGER result column keeps its nullable bit, and so its
+  // indicator: without it a NULL date would read as 0, 01.01.1970.
+  const bool nullableInteger = BaseType(var) == SQL_LONG && IsNullable(var);
   var.sqldata = ZeroedBuffer(CoerceType(var));
+  if (nullableInteger) var.sqltype = SQL_LONG + 1;
   if (!var.sqldata) return false;
   if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
   return true;
@@ -555,7 +559,7 @@ short CFireBirdRecordset::GetColumnSqlType(int column) {
 
 BOOL CFireBirdRecordset::IsInteger(int column) {
   const short type = GetColumnSqlType(column);
-  return type == SQL_SHORT || type == SQL_LONG;
+  return type == SQL_SHORT || type == SQL_LONG || type == SQL_LONG + 1;
 }
 
 BOOL CFireBirdRecordset::IsFloat(int column) {

@@ -34,7 +34,7 @@ const FigureCase kCases[] = {
     {"'7'", "CAST('7' AS CHAR(10))", true, 7, ""},
     {"2.5", "CAST(2.5 AS DOUBLE PRECISION)", true, 2.5, ""},
     {"42", "42", true, 42, ""},
-    // VARCHAR and INTEGER columns are fetched from Firebird without a NULL
+    // VARCHAR columns are fetched from Firebird as CHAR without a NULL
     // indicator, so there a NULL in them cannot be told; CHAR keeps it.
     {"NULL", "CAST(NULL AS CHAR(20))", true, 0, ""},
     {"NULL", "CAST(NULL AS DOUBLE PRECISION)", true, 0, ""},
@@ -55,7 +55,7 @@ std::string Query(bool firebird) {
   int n = 0;
   for (const FigureCase& c : kCases)
     sql += (firebird ? c.firebird : c.sqlite) + std::string(" AS c") + std::to_string(n++) + ", ";
-  sql += firebird ? "CAST('12,50' AS VARCHAR(20)) AS quantity, CAST(NULL AS DOUBLE PRECISION) AS no_date, "
+  sql += firebird ? "CAST('12,50' AS VARCHAR(20)) AS quantity, CAST(NULL AS INTEGER) AS no_date, "
                     "1709629200 AS a_date "
                     "FROM RDB$DATABASE"
                   : "'12,50' AS quantity, NULL AS no_date, 1709629200 AS a_date";
@@ -115,5 +115,22 @@ TEST(RowValuesTest, ReadFiguresAndDatesOnSQLite) {
 class RowValuesFirebirdTest : public FirebirdTest {};
 
 TEST_F(RowValuesFirebirdTest, ReadFiguresAndDatesOnFirebird) { CheckRow(m_db, true); }
+
+// A date column as the shop's schema declares it (a nullable INTEGER).
+TEST_F(RowValuesFirebirdTest, NullDateOfATableIsNoDate) {
+  Exec("create table w (id integer not null, waybill_date integer)");
+  Exec("insert into w values (1, null)");
+  Exec("insert into w values (2, 1709629200)");
+  Exec("insert into w values (3, 0)");
+  CAbstractRecordset* rs = Query("select id, waybill_date from w order by id");
+  ASSERT_NE(rs, nullptr);
+  const std::optional<int64_t> expected[] = {std::nullopt, 1709629200, 0};
+  for (const std::optional<int64_t>& date : expected) {
+    ASSERT_TRUE(rs->Fetch());
+    EXPECT_EQ(ReadDate(*rs, "waybill_date"), date) << "id " << rs->GetInt(0);
+    EXPECT_TRUE(rs->IsInteger(1));
+  }
+  Release(rs);
+}
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(FirebirdReadingTest, ValuesReadByTheirStoredType) {
       {3, 1, "", 0, 0.0},
       {3, 2, "", 0, 0.0},
       {3, 3, "", 0, 0.0},
-      {3, 6, "0.00", 0, 0.0},            // an INTEGER without an indicator: the client gives 0
+      {3, 6, "", 0, 0.0},                // NUMERIC(9,2) kept as a nullable INTEGER
       {3, 9, "", 0, 0.0},
   };
   int row = 0;
@@ -371,9 +371,10 @@ TEST_F(FirebirdReadingTest, StoredTypeCodesAndTheirClasses) {
     short code;
     BOOL integer, real, text;
   } columns[] = {
-      {0, 496, TRUE, FALSE, FALSE},  {1, 452, FALSE, FALSE, TRUE},  // VARCHAR fetched as CHAR
+      // Nullable INTEGER keeps its nullable bit (and its NULL indicator).
+      {0, 497, TRUE, FALSE, FALSE},  {1, 452, FALSE, FALSE, TRUE},  // VARCHAR fetched as CHAR
       {2, 453, FALSE, FALSE, TRUE},  {3, 481, FALSE, TRUE, FALSE},  {4, 483, FALSE, TRUE, FALSE},
-      {5, 511, FALSE, FALSE, FALSE}, {6, 496, TRUE, FALSE, FALSE},  {7, 481, FALSE, TRUE, FALSE},
+      {5, 511, FALSE, FALSE, FALSE}, {6, 497, TRUE, FALSE, FALSE},  {7, 481, FALSE, TRUE, FALSE},
       {8, 501, FALSE, FALSE, FALSE}, {9, 521, FALSE, FALSE, TRUE},
   };
   for (const Column& c : columns) {

@@ -66,7 +66,7 @@ TEST_F(FirebirdDialect3Test, IntegerTypesReadAsTheirValuesWithTheirScale) {
   struct Column {
     int column;
     short code;  // the stored type code, nullable bit included
-  } codes[] = {{0, 580}, {1, 581}, {2, 581}, {3, 496}, {4, 501}, {5, 501}, {6, 581}, {7, 581}};
+  } codes[] = {{0, 580}, {1, 581}, {2, 581}, {3, 497}, {4, 501}, {5, 501}, {6, 581}, {7, 581}};
   for (const Column& c : codes) EXPECT_EQ(fb->GetColumnSqlType(c.column), c.code) << c.column;
 
   struct Cell {
