@@ -46,9 +46,8 @@ class CExportReport {
     (void)error;
     return TRUE;
   }
-  // Runs them for the period, once, after the main query has been opened
-  // and before its first row is written; FALSE with the database's
-  // message.
+  // Runs them for the period, once, before the main query is opened;
+  // FALSE with the database's message.
   virtual BOOL RunStatements(int64_t periodStart, int64_t periodEnd, CString& error) {
     (void)periodStart;
     (void)periodEnd;

@@ -131,21 +131,30 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   }
 
   int64_t periodStart = 0, periodEnd = 0;
-  CAbstractRecordset* resultSet = nullptr;
-  if (!ReadPeriod(startPicker, endPicker, &periodStart, &periodEnd, error) ||
-      !database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
+  if (!ReadPeriod(startPicker, endPicker, &periodStart, &periodEnd, error)) {
     held.Release();
     ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
     excel.CloseWorkbook(error);
     return result;
   }
-  held.SetResultSet(resultSet);
+  // The report's own statements run before the main query, so that their
+  // work (a Firebird server sorts a whole statement when it is run) is
+  // done before the rows start: from then on the server answers row by
+  // row.
   if (!report.RunStatements(periodStart, periodEnd, error)) {
     held.Release();
     ShowRunMessage(kLinkFailed, error);
     excel.CloseWorkbook(error);
     return result;
   }
+  CAbstractRecordset* resultSet = nullptr;
+  if (!database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
+    held.Release();
+    ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
+    excel.CloseWorkbook(error);
+    return result;
+  }
+  held.SetResultSet(resultSet);
 
   Desktop& desktop = GetDesktop();
   CReportSheet sheet(excel);
