@@ -371,8 +371,12 @@ TEST_F(FirebirdShopTest, ATextTooLongForACellIsNamedByItsColumnAndDocument) {
   EXPECT_TRUE(FolderNames(m_out.path()).empty());
 }
 
-// The process has a handler of its own for the signal (SigCgt in /proc).
-bool CatchesSignal(pid_t pid, int signo) {
+// The process runs `program` (the fork before its exec has the test's own
+// handlers) and has a handler of its own for the signal (SigCgt in /proc).
+bool CatchesSignal(pid_t pid, const char* program, int signo) {
+  char exe[4096], wanted[4096];
+  ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+  if (n <= 0 || !realpath(program, wanted) || std::string(exe, static_cast<size_t>(n)) != wanted) return false;
   std::string status = TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/status");
   size_t at = status.find("SigCgt:\t");
   if (at == std::string::npos) return false;
@@ -395,7 +399,7 @@ TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
     // The loader and the libraries before main are no part of the command:
     // the delay counts from when the command has taken its signals, which
     // on a busy machine can be well after the process started.
-    for (int i = 0; i < 500 && !CatchesSignal(child.pid(), SIGTERM); ++i)
+    for (int i = 0; i < 500 && !CatchesSignal(child.pid(), BREVAN_EXECUTABLE, SIGTERM); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     child.Signal(SIGTERM);
