@@ -11,8 +11,10 @@ class CBrevanApp : public CWinApp, public CShopDatabaseSource {
   CBrevanApp();
   ~CBrevanApp() override;
 
-  // Warns when kesto.exe is not beside the program, shows the main dialog
-  // and answers FALSE, so that the program ends when the dialog closes.
+  // Warns when the shop folder holds none of the shop program's files
+  // (kesto.exe, kesto.ini, kesto.db) and says how to name the folder,
+  // shows the main dialog and answers FALSE, so that the program ends when
+  // the dialog closes.
   BOOL InitInstance() override;
   // Releases a connection that is still held; 0.
   int ExitInstance() override;

@@ -1,5 +1,7 @@
 #include "app/brevan_dlg.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "app/about_dlg.h"
@@ -10,18 +12,57 @@
 #include "export/other_expenses_report.h"
 #include "export/purchase_payments_report.h"
 #include "export/sales_report.h"
+#include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "support/bold_font.h"
 #include "support/program_folder.h"
+#include "support/shop_folder.h"
 #include "support/text_helpers.h"
 
 namespace {
 const char kSection[] = "General";
 const char kDateStart[] = "Date start";
 const char kDateStop[] = "Date stop";
+// The user's own copy says which shop folder its period belongs to.
+const char kShopFolder[] = "Shop folder";
+
+// A user who may not write in the shop folder keeps the period in his own
+// settings folder instead: export1c.ini there, for that one shop folder.
+CString UserPeriodPath() {
+  CString folder = GetUserSettingsFolder();
+  return folder.IsEmpty() ? folder : folder + "/export1c.ini";
+}
+
+bool UserCopyBelongsHere(const CString& path) {
+  char folder[4096];
+  ::GetPrivateProfileStringA(kSection, kShopFolder, "", folder, sizeof folder, path);
+  return GetProgramFolder() == folder;
+}
+
+// The moment a file was last written; 0 when it is not there.
+int64_t WrittenAt(const CString& path) {
+  struct stat st;
+  if (stat(path, &st) != 0) return 0;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+BOOL WritePeriod(const CString& path, const CTime& from, const CTime& to, CString& error) {
+  if (::WritePrivateProfileStringA(kSection, kDateStart, IntToText(static_cast<int32_t>(from.GetTime())), path) &&
+      ::WritePrivateProfileStringA(kSection, kDateStop, IntToText(static_cast<int32_t>(to.GetTime())), path))
+    return TRUE;
+  error = path + " (" + SystemErrorText(GetLastError()) + ")";
+  return FALSE;
+}
 }  // namespace
 
-CString GetExportSettingsPath() { return GetProgramFolder() + "/export1c.ini"; }
+CString GetExportSettingsPath() {
+  CString shop = GetProgramFolder() + "/export1c.ini";
+  // The user's copy holds the period while it is the later one: the last
+  // save could not go to the shop folder.
+  CString user = UserPeriodPath();
+  if (!user.IsEmpty() && WrittenAt(user) > WrittenAt(shop) && UserCopyBelongsHere(user)) return user;
+  return shop;
+}
 
 CBrevanDlg::CBrevanDlg(CWnd* pParent)
     : CDialogEx(IDD_BREVAN_DIALOG, pParent), m_pShopDatabase(dynamic_cast<CBrevanApp*>(AfxGetApp())) {
@@ -75,10 +116,23 @@ void CBrevanDlg::SavePeriod() {
   CTime from(0), to(0);
   m_dtFrom.GetTime(from);
   m_dtTo.GetTime(to);
-  CString path = GetExportSettingsPath();
-  // A folder that cannot be written to leaves the period unremembered.
-  ::WritePrivateProfileStringA(kSection, kDateStart, IntToText(static_cast<int32_t>(from.GetTime())), path);
-  ::WritePrivateProfileStringA(kSection, kDateStop, IntToText(static_cast<int32_t>(to.GetTime())), path);
+  CString shopError, userError;
+  if (WritePeriod(GetProgramFolder() + "/export1c.ini", from, to, shopError)) return;
+  // The shop folder refuses this user: his own settings folder keeps the
+  // period, and when that fails too he is told, rather than find the old
+  // period at the next start.
+  CString user = UserPeriodPath();
+  if (user.IsEmpty()) {
+    userError = "~/.config/brevan (" + CString(SystemErrorText(ERROR_PATH_NOT_FOUND)) + ")";
+  } else if (!MakeUserSettingsFolder()) {
+    userError = GetUserSettingsFolder() + " (" + SystemErrorText(GetLastError()) + ")";
+  } else if (::WritePrivateProfileStringA(kSection, kShopFolder, GetProgramFolder(), user) &&
+             WritePeriod(user, from, to, userError)) {
+    return;
+  } else if (userError.IsEmpty()) {
+    userError = user + " (" + SystemErrorText(GetLastError()) + ")";
+  }
+  AfxMessageBox("Не удалось запомнить период: ни в " + shopError + ", ни в " + userError);
 }
 
 BOOL CBrevanDlg::OnInitDialog() {

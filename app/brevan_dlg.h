@@ -48,5 +48,7 @@ class CBrevanDlg : public CDialogEx {
   void Export(CExportReport& report);
 };
 
-// The path of the tool's own settings file in the program folder.
+// The file the period is read from: export1c.ini in the program (shop)
+// folder, or the user's own copy in his settings folder when the last save
+// could not go to the shop folder and went there instead.
 CString GetExportSettingsPath();

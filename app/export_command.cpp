@@ -13,6 +13,9 @@
 #include <string>
 
 #include "app/brevan_dlg.h"
+#include "app/default_period.h"
+#include "app/export_options.h"
+#include "app/export_watchdog.h"
 #include "app/resource.h"
 #include "platform/spreadsheet/spool.h"
 #include "platform/ui/console_desktop.h"
@@ -22,45 +25,42 @@
 #include "platform/win32/files.h"
 
 const char kExportUsage[] =
-    "Usage: brevan export purchases|sales|expenses [--from DATE] [--to DATE]\n"
-    "                     [--output PATH] [--overwrite] [--folder DIR] [--open]\n"
+    "Использование: brevan export purchases|sales|expenses [ПАРАМЕТРЫ]\n"
     "\n"
-    "Makes one report of the shop without a display:\n"
-    "  purchases  payments for purchase documents (\"Закупки.xlsx\")\n"
-    "  sales      paid sales split over their purchase lots (\"Продажи.xlsx\")\n"
-    "  expenses   other expenses of the shop (\"Прочие расходы.xlsx\")\n"
+    "Выгружает один отчёт магазина в книгу Excel (.xlsx) без окна программы:\n"
+    "  purchases  оплата закупок («Закупки.xlsx»)\n"
+    "  sales      продажи, разнесённые по партиям закупки («Продажи.xlsx»)\n"
+    "  expenses   прочие расходы («Прочие расходы.xlsx»)\n"
     "\n"
-    "  --from DATE    first day of the period, YYYY-MM-DD or DD.MM.YYYY\n"
-    "  --to DATE      last day of the period (both days are included);\n"
-    "                 a date left out is the one the dialog would show\n"
-    "  --output PATH  the workbook to write (default: the report's own file\n"
-    "                 name in the current folder)\n"
-    "  --overwrite    replace an existing file (the old one is kept until\n"
-    "                 the new one is in place)\n"
-    "  --folder DIR   the shop folder (default: the folder of this executable)\n"
-    "  --open         open the saved workbook with its default application\n"
+    "Период (обе границы включительно; если он не задан, берётся период,\n"
+    "который показало бы окно программы):\n"
+    "  --from ДАТА       первый день, ГГГГ-ММ-ДД или ДД.ММ.ГГГГ\n"
+    "  --to ДАТА         последний день\n"
+    "  --month ГГГГ-ММ   весь месяц\n"
+    "  --period ИМЯ      previous-month, current-month, previous-quarter,\n"
+    "                    current-quarter, previous-year или current-year:\n"
+    "                    предыдущий или текущий месяц, квартал или год\n"
+    "                    по местному календарю\n"
     "\n"
-    "Exit status: 0 saved, 1 failed (the reason on stderr), 2 bad command\n"
-    "line, 3 no data in the period, 130/143 interrupted.\n";
+    "  --output ПУТЬ     куда записать книгу (по умолчанию — имя файла отчёта\n"
+    "                    в текущей папке)\n"
+    "  --overwrite       заменить существующий файл (прежний остаётся, пока\n"
+    "                    новый не записан целиком)\n"
+    "  --folder ПАПКА    папка магазина (по умолчанию — та, что названа в\n"
+    "                    brevan.ini, иначе папка программы; см. man brevan)\n"
+    "  --open            открыть сохранённую книгу программой по умолчанию\n"
+    "  --timeout СЕКУНДЫ прервать выгрузку, если сервер базы данных столько\n"
+    "                    секунд не отвечает (по умолчанию ждать сколько нужно)\n"
+    "  -h, --help        эта справка\n"
+    "\n"
+    "Значение можно писать и через «=»: --from=2024-03-01. «--» заканчивает\n"
+    "параметры.\n"
+    "\n"
+    "Код выхода: 0 — сохранено (в stdout строка «ПУТЬ: N строк за\n"
+    "ДД.ММ.ГГГГ–ДД.ММ.ГГГГ»), 1 — ошибка (причина в stderr), 2 — неверная\n"
+    "командная строка, 3 — за период нет данных, 130/143 — прервано.\n";
 
 namespace {
-
-volatile sig_atomic_t g_signal = 0;
-
-// The first signal asks the run to stop at its next progress notice. A run
-// that waits on a server that does not answer reaches none, so a second
-// signal ends the process at once, as the signal does by default.
-void OnSignal(int signo) {
-  if (g_signal) {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signo, &byDefault, nullptr);
-    raise(signo);
-    return;
-  }
-  g_signal = signo;
-}
 
 struct Report {
   const char* name;
@@ -77,18 +77,30 @@ const Report kReports[] = {
 // The console desktop of the command: the save dialog answers with the
 // output path, an existing file is replaced only when asked, the saved file
 // is opened only with --open, and a signal cancels the run at its next
-// progress notice.
+// progress notice. An older file at the path waits aside from the answer
+// until the command has settled the run: the run itself would remove it as
+// soon as its new file is saved, and a signal during the save takes that
+// new file away again.
 class CommandDesktop : public ConsoleDesktop {
  public:
   explicit CommandDesktop(bool open) : m_open(open) {}
 
-  bool OpenDocument(const std::string& target) override { return m_open ? ConsoleDesktop::OpenDocument(target) : true; }
+  // The command tells a file it could not open itself, in one line: the
+  // saved file stays, and the exit status says it was saved.
+  bool OpenDocument(const std::string& target, std::string* why) override {
+    if (m_open && !ConsoleDesktop::OpenDocument(target, why))
+      std::fprintf(stderr, "brevan export: файл сохранён, но открыть его не удалось: %s\n", why->c_str());
+    return true;
+  }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    if (g_signal) return false;
+    // Marked before the signal is looked at: from here on the watchdog
+    // leaves the ending to the run.
+    ExportWatchdog::EnterSave();
+    if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
   bool ReportProgress(long rowsWritten) override {
-    if (g_signal) return false;
+    if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
   }
 
@@ -97,16 +109,13 @@ class CommandDesktop : public ConsoleDesktop {
 };
 
 int BadCommandLine(const std::string& message) {
-  std::fprintf(stderr, "brevan export: %s\n%s", message.c_str(), kExportUsage);
+  std::fprintf(stderr, "brevan export: %s\nСправка: brevan export --help\n", message.c_str());
   return 2;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // YYYY-MM-DD or DD.MM.YYYY, a real calendar date.
-bool ParseDate(const std::string& text, int* year, int* month, int* day) {
+bool ParseDate(const std::string& text, CalendarDay* date) {
   auto digits = [&](size_t from, size_t count, int* value) {
-    if (from + count > text.size()) return false;
     int v = 0;
     for (size_t i = from; i < from + count; ++i) {
       if (text[i] < '0' || text[i] > '9') return false;
@@ -117,29 +126,99 @@ bool ParseDate(const std::string& text, int* year, int* month, int* day) {
   };
   bool parsed = false;
   if (text.size() == 10 && text[4] == '-' && text[7] == '-')
-    parsed = digits(0, 4, year) && digits(5, 2, month) && digits(8, 2, day);
+    parsed = digits(0, 4, &date->year) && digits(5, 2, &date->month) && digits(8, 2, &date->day);
   else if (text.size() == 10 && text[2] == '.' && text[5] == '.')
-    parsed = digits(0, 2, day) && digits(3, 2, month) && digits(6, 4, year);
-  if (!parsed || *month < 1 || *month > 12 || *day < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int days = kDays[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
-  return *day <= days;
+    parsed = digits(0, 2, &date->day) && digits(3, 2, &date->month) && digits(6, 4, &date->year);
+  if (!parsed || date->month < 1 || date->month > 12 || date->day < 1) return false;
+  CalendarDay first, last;
+  MonthDays(date->year, date->month, &first, &last);
+  return date->day <= last.day;
 }
 
-// Puts the date (at local noon, as the picker holds a moment) into a picker
+// YYYY-MM.
+bool ParseMonth(const std::string& text, int* year, int* month) {
+  CalendarDay date;
+  return ParseDate(text + "-01", &date) && (*year = date.year, *month = date.month, true);
+}
+
+// Puts the day (at local noon, as the picker holds a moment) into a picker
 // of the dialog; false when the picker cannot hold it.
-bool SetPicker(CBrevanDlg& dialog, int id, const std::string& text, std::string* why) {
-  int year = 0, month = 0, day = 0;
-  if (!ParseDate(text, &year, &month, &day)) {
-    *why = "not a date (YYYY-MM-DD or DD.MM.YYYY): " + text;
-    return false;
+bool SetPicker(CBrevanDlg& dialog, int id, const CalendarDay& date) {
+  CTime moment(date.year, date.month, date.day, 12, 0, 0);
+  return moment.GetTime() != -1 && SetPickerTime(::GetDlgItem(dialog.m_hWnd, id), moment.GetTime());
+}
+
+// The period of the command line, put into the dialog's pickers; the
+// pickers keep the dialog's own period where it names none. False with the
+// mistake.
+bool SetPeriod(CBrevanDlg& dialog, const ExportOptions& options, std::string* mistake) {
+  CalendarDay first, last;
+  bool hasFirst = false, hasLast = false;
+  if (!options.period.empty()) {
+    if (!NamedPeriod(options.period, CTime::GetCurrentTime().GetTime(), &first, &last)) {
+      *mistake = "--period: неизвестный период: " + options.period + " (" + kNamedPeriods + ")";
+      return false;
+    }
+    hasFirst = hasLast = true;
+  } else if (!options.month.empty()) {
+    int year = 0, month = 0;
+    if (!ParseMonth(options.month, &year, &month)) {
+      *mistake = "--month: не месяц (ГГГГ-ММ): " + options.month;
+      return false;
+    }
+    MonthDays(year, month, &first, &last);
+    hasFirst = hasLast = true;
   }
-  CTime moment(year, month, day, 12, 0, 0);
-  if (moment.GetTime() == -1 || !SetPickerTime(::GetDlgItem(dialog.m_hWnd, id), moment.GetTime())) {
-    *why = "the date is outside 1970 to 3000: " + text;
+  const struct {
+    const std::string& text;
+    const char* name;
+    CalendarDay* date;
+    bool* has;
+  } dates[] = {{options.from, "--from", &first, &hasFirst}, {options.to, "--to", &last, &hasLast}};
+  for (const auto& d : dates) {
+    if (d.text.empty()) continue;
+    if (!ParseDate(d.text, d.date)) {
+      *mistake = std::string(d.name) + ": не дата (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ): " + d.text;
+      return false;
+    }
+    *d.has = true;
+  }
+  bool firstHeld = !hasFirst || SetPicker(dialog, IDC_DATE_FROM, first);
+  bool lastHeld = !hasLast || SetPicker(dialog, IDC_DATE_TO, last);
+  if (!firstHeld || !lastHeld) {
+    std::string option = !options.period.empty() ? "--period" : !options.month.empty() ? "--month" : !firstHeld ? "--from" : "--to";
+    std::string given = !options.period.empty() ? options.period
+                        : !options.month.empty() ? options.month
+                        : !firstHeld           ? options.from
+                                               : options.to;
+    *mistake = option + ": дата вне 1970–3000 годов: " + given;
     return false;
   }
   return true;
+}
+
+// The local day of a picker.
+CalendarDay PickerDay(CBrevanDlg& dialog, int id) {
+  CTime moment(::GetDlgItem(dialog.m_hWnd, id)->time);
+  return CalendarDay{moment.GetYear(), moment.GetMonth(), moment.GetDay()};
+}
+
+std::string DayText(const CalendarDay& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", day.day, day.month, day.year);
+  return text;
+}
+
+bool IsBefore(const CalendarDay& a, const CalendarDay& b) {
+  return a.year != b.year ? a.year < b.year : a.month != b.month ? a.month < b.month : a.day < b.day;
+}
+
+// "строка", "строки" or "строк", as the Russian number takes it.
+const char* RowsWord(int n) {
+  int lastTwo = n % 100, last = n % 10;
+  if (last == 1 && lastTwo != 11) return "строка";
+  if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) return "строки";
+  return "строк";
 }
 
 std::string Absolute(const std::string& path) {
@@ -176,8 +255,9 @@ bool SomethingAt(const std::string& path) {
 
 // The result line. The workbook is saved whatever becomes of the line, so a
 // line that cannot be written is said on stderr, with where the file is.
-int ReportSaved(const ExportResult& result) {
-  int printed = std::printf("%s: %d %s\n", result.path.GetString(), result.rows, result.rows == 1 ? "row" : "rows");
+int ReportSaved(const ExportResult& result, const CalendarDay& first, const CalendarDay& last) {
+  int printed = std::printf("%s: %d %s за %s–%s\n", result.path.GetString(), result.rows, RowsWord(result.rows),
+                            DayText(first).c_str(), DayText(last).c_str());
   if (printed >= 0 && std::fflush(stdout) == 0) return 0;
   int err = errno;
   std::fprintf(stderr, "brevan export: строку итога не удалось вывести (%s), отчёт сохранён: %s\n",
@@ -203,47 +283,28 @@ int RunExportCommand(int argc, char** argv) {
 namespace {
 
 int RunCommand(int argc, char** argv) {
-  const Report* report = nullptr;
-  std::string from, to, output, folder;
-  bool overwrite = false, open = false;
-  for (int i = 0; i < argc; ++i) {
-    std::string arg = argv[i];
-    // A value is the next argument, unless that is an option itself.
-    auto value = [&](std::string* into) {
-      if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) return false;
-      *into = argv[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kExportUsage, stdout);
-      return 0;
-    } else if (arg == "--from" || arg == "--to" || arg == "--output" || arg == "--folder") {
-      std::string* into = arg == "--from" ? &from : arg == "--to" ? &to : arg == "--output" ? &output : &folder;
-      if (!value(into) || into->empty()) return BadCommandLine(arg + " needs a value");
-    } else if (arg == "--overwrite") {
-      overwrite = true;
-    } else if (arg == "--open") {
-      open = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return BadCommandLine("unknown option: " + arg);
-    } else if (!report) {
-      for (const Report& r : kReports)
-        if (arg == r.name) report = &r;
-      if (!report) return BadCommandLine("unknown report: " + arg + " (purchases, sales or expenses)");
-    } else {
-      return BadCommandLine("unexpected argument: " + arg);
-    }
+  ExportWatchdog::Start();
+  ExportOptions options;
+  std::string mistake;
+  if (!ParseExportOptions(argc, argv, &options, &mistake)) return BadCommandLine(mistake);
+  ExportWatchdog::SetTimeout(options.timeoutSeconds);
+  if (options.help) {
+    std::fputs(kExportUsage, stdout);
+    return 0;
   }
-  if (!report) return BadCommandLine("which report: purchases, sales or expenses?");
-  if (!folder.empty()) {
+  const Report* report = nullptr;
+  for (const Report& r : kReports)
+    if (options.report == r.name) report = &r;
+  const bool open = options.open, overwrite = options.overwrite;
+  if (!options.folder.empty()) {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(folder.c_str(), &found);
+    HANDLE search = FindFirstFileA(options.folder.c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     if (search == INVALID_HANDLE_VALUE || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      return BadCommandLine("no such folder: " + folder);
-    SetProgramFolderOverride(folder.c_str());
+      return BadCommandLine("нет такой папки: " + options.folder);
+    SetProgramFolderOverride(options.folder.c_str());
   }
-  output = FinalOutput(output.empty() ? report->fileName : output, report->fileName);
+  std::string output = FinalOutput(options.output.empty() ? report->fileName : options.output, report->fileName);
   // The workbook's data waits on the disk that is to take it.
   std::string target = FinalPathOf(output);
   spreadsheet::SetSpoolFolder(target.substr(0, target.rfind('/')));
@@ -256,56 +317,56 @@ int RunCommand(int argc, char** argv) {
   CBrevanDlg dialog;
   if (!dialog.Create(IDD_BREVAN_DIALOG)) {
     SetDesktop(nullptr);
-    std::fprintf(stderr, "brevan export: the main dialog cannot be made\n");
+    std::fprintf(stderr, "brevan export: не удалось создать главное окно программы\n");
     return 1;
   }
-  std::string why;
-  if ((!from.empty() && !SetPicker(dialog, IDC_DATE_FROM, from, &why)) ||
-      (!to.empty() && !SetPicker(dialog, IDC_DATE_TO, to, &why))) {
+  // The period named on the command line, else the dialog's own. The
+  // dialog lets the first day lie after the last; a date given here that
+  // does so is named as the mistake instead of reporting no data.
+  bool periodSet = SetPeriod(dialog, options, &mistake);
+  const CalendarDay first = PickerDay(dialog, IDC_DATE_FROM), last = PickerDay(dialog, IDC_DATE_TO);
+  if (periodSet && (!options.from.empty() || !options.to.empty()) && IsBefore(last, first)) {
+    mistake = (options.from.empty() ? "начало периода окна (" : "--from (") + DayText(first) + ") позже " +
+              (options.to.empty() ? "конца периода окна (" : "--to (") + DayText(last) + ")";
+    periodSet = false;
+  }
+  if (!periodSet) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);
-    return BadCommandLine(why);
+    return BadCommandLine(mistake);
   }
   // Refused before any work: the save would refuse it at the end.
   if (!overwrite && SomethingAt(output)) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);
-    std::fprintf(stderr, "brevan export: %s already exists (--overwrite replaces it)\n", output.c_str());
+    std::fprintf(stderr, "brevan export: %s уже существует (--overwrite заменит его)\n", output.c_str());
     return 1;
   }
 
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  struct sigaction oldInt, oldTerm;
-  sigaction(SIGINT, &action, &oldInt);
-  sigaction(SIGTERM, &action, &oldTerm);
-
-  (dialog.*(report->handler))();
+  // A signal before the run: nothing has been done that needs undoing.
+  if (!ExportWatchdog::Signal()) (dialog.*(report->handler))();
   ExportResult result = dialog.GetLastExport();
   dialog.DestroyWindow();
 
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGTERM, &oldTerm, nullptr);
+  ExportWatchdog::Finish();
   SetDesktop(nullptr);
 
   // A workbook in place stays there, even when a signal came while it was
   // saved: the older file it replaced is gone, and the line says where the
   // report is.
-  if (result.outcome == ExportOutcome::Saved) return ReportSaved(result);
-  if (g_signal) {
-    std::fprintf(stderr, "brevan export: interrupted\n");
-    return 128 + g_signal;
+  if (result.outcome == ExportOutcome::Saved) return ReportSaved(result, first, last);
+  if (const int signo = ExportWatchdog::Signal()) {
+    std::fprintf(stderr, "brevan export: прервано\n");
+    return 128 + signo;
   }
   switch (result.outcome) {
     case ExportOutcome::Saved: break;
     case ExportOutcome::NoData: return 3;
     case ExportOutcome::Cancelled:
       if (desktop.RefusedExisting())
-        std::fprintf(stderr, "brevan export: %s already exists (--overwrite replaces it)\n", output.c_str());
+        std::fprintf(stderr, "brevan export: %s уже существует (--overwrite заменит его)\n", output.c_str());
       else
-        std::fprintf(stderr, "brevan export: cancelled\n");
+        std::fprintf(stderr, "brevan export: отменено\n");
       return 1;
     case ExportOutcome::Failed: break;
   }

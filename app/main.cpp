@@ -3,7 +3,8 @@
 //
 //   brevan [--folder DIR]   the dialog application; DIR is the shop folder
 //                           (kesto.ini, kesto.db, kesto.exe, export1c.ini)
-//                           instead of the executable's own folder
+//                           instead of the one the settings name
+//                           (support/shop_folder.h) or the executable's own
 //   brevan export ...       see `brevan export --help`
 //   brevan --help | --version
 //
@@ -20,6 +21,7 @@
 #include "app/process_settings.h"
 #include "platform/ui/wx_desktop.h"
 #include "platform/win32/files.h"
+#include "support/shop_folder.h"
 #include "support/text_helpers.h"
 
 // The one application object.
@@ -37,8 +39,10 @@ const char kUsage[] =
     "of them without a display (`brevan export --help` lists its options).\n"
     "\n"
     "  --folder DIR  the shop folder holding kesto.ini, kesto.db and the\n"
-    "                program's own export1c.ini (default: the folder of\n"
-    "                this executable)\n"
+    "                program's own export1c.ini (default: \"shop folder\" in\n"
+    "                [General] of ~/.config/brevan/brevan.ini, else of\n"
+    "                /etc/brevan/brevan.ini, else the folder of this\n"
+    "                executable)\n"
     "  --help        this text\n"
     "  --version     the program's version\n";
 
@@ -51,6 +55,10 @@ int BadCommandLine(const std::string& message) {
 
 int main(int argc, char** argv) {
   ApplyProcessSettings();
+  // The shop folder that the settings name; a --folder of the command line
+  // (the dialog's below, the export's in its own parser) comes before it.
+  CString configured = GetConfiguredShopFolder();
+  if (!configured.IsEmpty()) SetProgramFolderOverride(configured);
   if (argc >= 2 && std::strcmp(argv[1], "export") == 0) return RunExportCommand(argc - 2, argv + 2);
   std::string folder;
   for (int i = 1; i < argc; ++i) {

@@ -1,10 +1,18 @@
 // CBrevanApp's connection to the shop database, chosen by the shop
 // program's settings file kesto.ini (read only, section "General").
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/brevan_app.h"
 #include "app/build_settings.h"
 #include "app/shop_connection.h"
+#include "db/database_activity.h"
 #include "db/firebird_database.h"
 #include "db/sqlite_database.h"
 #include "platform/win32/profile.h"
@@ -32,6 +40,38 @@ CString OrDefault(const CString& value, const char* defaultValue) {
 // to the first other character; no digits gives 0.
 long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 10); }
 
+// FALSE with the reason when kesto.ini is there but cannot be read: its
+// settings would silently fall back to their defaults (local mode), and the
+// person would be told about a kesto.db the shop never used. A missing file
+// is no error, nor a folder of that name: the defaults are the shop
+// program's own, as the profile functions give them for both.
+BOOL CheckSettingsReadable(const CString& path, CString& error) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return TRUE;
+  int why = errno;
+  bool readable = fd >= 0;
+  if (readable) {
+    struct stat st = {};
+    char byte;
+    readable = (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) || read(fd, &byte, 1) >= 0;
+    why = errno;
+    close(fd);
+  }
+  if (readable) return TRUE;
+  error.Format("файл настроек магазина %s не удаётся прочитать: %s", path.GetString(), std::strerror(why));
+  return FALSE;
+}
+
+// A port written after a colon ("127.0.0.1:3051"), the way most programs
+// write it; Firebird reads the colon as the start of the database path.
+bool AddressHasColonPort(const CString& address) {
+  const char* colon = std::strrchr(address, ':');
+  if (!colon || !colon[1]) return false;
+  for (const char* c = colon + 1; *c; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
 NetworkDatabaseFactory g_networkFactory = nullptr;
 
 CAbstractDatabase* NewNetworkDatabase() { return g_networkFactory ? g_networkFactory() : new CFireBirdDatabase(); }
@@ -42,6 +82,7 @@ void SetNetworkDatabaseFactory(NetworkDatabaseFactory factory) { g_networkFactor
 
 BOOL CBrevanApp::OpenShopDatabase(CString& error) {
   CString iniPath = GetProgramFolder() + "/kesto.ini";
+  if (!CheckSettingsReadable(iniPath, error)) return FALSE;
   CString networkMode = ReadSetting("NETWORK MODE", "0", iniPath);
   CString serverAddress = ReadSetting("FIREBIRD SERVER ADDRESS", kLoopbackHost, iniPath);
   CString databaseName = OrDefault(ReadSetting("FIREBIRD DATABASE", "Lumora", iniPath), "Lumora");
@@ -57,9 +98,18 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
     m_pDatabase = NewNetworkDatabase();
     // Nothing is added or trimmed: an empty address gives ":" + database.
     CString connection = serverAddress + ":" + databaseName;
+    // What a watchdog names when the server stops answering.
+    SetDatabaseServerName(connection.str());
     connected = m_pDatabase->Connect(connection, login, password, error);
+    if (!connected && AddressHasColonPort(serverAddress)) {
+      CString host = serverAddress.Left(static_cast<int>(std::strrchr(serverAddress, ':') - serverAddress.GetString()));
+      CString port = serverAddress.Mid(host.GetLength() + 1);
+      error += " (Firebird пишет порт сервера через косую черту: " + host + "/" + port + ", а не " + serverAddress +
+               ")";
+    }
   }
   if (!connected) {
+    SetDatabaseServerName("");
     delete m_pDatabase;
     m_pDatabase = nullptr;
     return FALSE;
@@ -77,6 +127,7 @@ void CBrevanApp::CloseShopDatabase() {
     m_pDatabase->RollbackTransaction(ignored);
   }
   m_pDatabase->Disconnect();
+  SetDatabaseServerName("");
   delete m_pDatabase;
   m_pDatabase = nullptr;
 }

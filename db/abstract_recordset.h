@@ -44,8 +44,9 @@ class CAbstractRecordset {
   virtual void Close() = 0;
   virtual BOOL IsOpen() = 0;
   // TRUE when the last Fetch that answered FALSE did so because of an error
-  // (a lock, a corrupt page, a failed conversion on the server) rather than
-  // at the end of the rows; `error` then receives the library's message and
+  // (a lock, a corrupt page, a failed conversion on the server, a value of
+  // the row that a getter could not give whole) rather than at the end of
+  // the rows; `error` then receives the library's message and
   // is otherwise left as it was. Running the statement again clears it.
   virtual BOOL GetFetchError(CString& error) = 0;
 };

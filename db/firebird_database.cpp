@@ -2,10 +2,12 @@
 
 #include <ibase.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
+#include "db/database_activity.h"
 #include "db/firebird_memory.h"
 #include "db/firebird_recordset.h"
 #include "support/split_text.h"
@@ -98,6 +100,14 @@ BOOL CFireBirdDatabase::BuildParameterBuffer(const char* user, const char* passw
   buffer += static_cast<char>(isc_dpb_password);
   buffer += static_cast<char>(passwordLength);
   buffer.append(password ? password : "", passwordLength);
+  const char kCharacterSet[] = "UTF8";
+  buffer += static_cast<char>(isc_dpb_lc_ctype);
+  buffer += static_cast<char>(sizeof kCharacterSet - 1);
+  buffer += kCharacterSet;
+  // A 4-byte integer, least significant byte first.
+  buffer += static_cast<char>(isc_dpb_connect_timeout);
+  buffer += static_cast<char>(4);
+  for (int shift = 0; shift < 32; shift += 8) buffer += static_cast<char>((kConnectTimeoutSeconds >> shift) & 0xFF);
   return TRUE;
 }
 
@@ -117,8 +127,19 @@ BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const ch
   BOOL ok = BuildParameterBuffer(userUtf8, passwordUtf8, buffer, error);
   if (ok) {
     ISC_STATUS_ARRAY status;
-    if (isc_attach_database(status, 0, name, &m_hAttachment, static_cast<short>(buffer.size()), buffer.data())) {
+    const auto start = std::chrono::steady_clock::now();
+    const ISC_STATUS attached =
+        isc_attach_database(status, 0, name, &m_hAttachment, static_cast<short>(buffer.size()), buffer.data());
+    NoteDatabaseAnswer();
+    if (attached) {
       error = GetStatusText(status);
+      // A server that never answers is given up after the connect timeout;
+      // the client then says that the server rejected the connection, the
+      // opposite of what happened.
+      if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kConnectTimeoutSeconds * 1000 - 500)) {
+        CString reason = error;
+        error.Format("the server did not answer within %d seconds (%s)", kConnectTimeoutSeconds, reason.GetString());
+      }
       m_hAttachment = 0;
       ok = FALSE;
     }

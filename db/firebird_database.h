@@ -78,9 +78,13 @@ class CFireBirdDatabase : public CAbstractDatabase {
   ~CFireBirdDatabase() override;
 
   // The database parameter buffer that Connect sends: version, user name
-  // and password, each text as given (UTF-8) behind its length byte.
-  // FALSE with a message (which never holds the password) when the two do
-  // not fit the buffer's 256 bytes or one is longer than 255 bytes.
+  // and password, each text as given (UTF-8) behind its length byte; then
+  // the connection's character set, UTF8, so that the server converts every
+  // declared character set to it, and the seconds the client waits for a
+  // server that does not answer (kConnectTimeoutSeconds). FALSE with a
+  // message (which never holds the password) when the login does not fit
+  // its 256 bytes (5 + both lengths) or one is longer than 255 bytes.
+  static const int kConnectTimeoutSeconds = 30;
   static BOOL BuildParameterBuffer(const char* user, const char* password, std::string& buffer,
                                    CString& error);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "db/database_activity.h"
 #include "db/firebird_blob.h"
 #include "db/firebird_database.h"
 #include "db/firebird_memory.h"
@@ -76,7 +77,11 @@ ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemor
 // The buffers below are freed with the area, also after a failure half-way;
 // the result is false when there is no memory for them.
 bool FurnishColumn(XSQLVAR& var) {
+  // A nullable INTEGER result column keeps its nullable bit, and so its
+  // indicator: without it a NULL date would read as 0, 01.01.1970.
+  const bool nullableInteger = BaseType(var) == SQL_LONG && IsNullable(var);
   var.sqldata = ZeroedBuffer(CoerceType(var));
+  if (nullableInteger) var.sqltype = SQL_LONG + 1;
   if (!var.sqldata) return false;
   if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
   return true;
@@ -167,8 +172,10 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     error = kNoMemoryForColumns;
     return FALSE;
   }
-  if (isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect,
-                       Area(m_pResultArea))) {
+  const ISC_STATUS prepared =
+      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect, Area(m_pResultArea));
+  NoteDatabaseAnswer();
+  if (prepared) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -231,8 +238,10 @@ BOOL CFireBirdRecordset::Execute(CString& error) {
     }
   }
   ISC_STATUS_ARRAY status;
-  if (isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1,
-                       Area(m_pParamArea))) {
+  const ISC_STATUS executed =
+      isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea));
+  NoteDatabaseAnswer();
+  if (executed) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -269,6 +278,7 @@ BOOL CFireBirdRecordset::Fetch() {
   }
   ISC_STATUS_ARRAY status;
   ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea));
+  NoteDatabaseAnswer();
   if (result == 0) {
     m_bRowCurrent = TRUE;
     return TRUE;
@@ -364,12 +374,20 @@ BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
 }
 
 BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) {
-  if (value >= INT32_MIN && value <= INT32_MAX) return BindInt(position, static_cast<int>(value), error);
   if (!CheckParam(position, error)) return FALSE;
-  // A value beyond 32 bits travels whole; the server converts it or refuses
-  // it with an overflow when it runs the statement.
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  if (!ReplaceParamBuffer(var, SQL_INT64, 8)) return NoMemoryForParam(position, error);
+  const bool fits32 = value >= INT32_MIN && value <= INT32_MAX;
+  // A 4-byte parameter cannot hold it: refused here rather than cut.
+  if (!fits32 && var.sqlscale == 0 && (BaseType(var) == SQL_LONG || BaseType(var) == SQL_SHORT)) {
+    error.Format("The value %lld does not fit parameter %d of the query, a 32-bit integer",
+                 static_cast<long long>(value), position);
+    return FALSE;
+  }
+  if (fits32 && BaseType(var) != SQL_INT64) return BindInt(position, static_cast<int>(value), error);
+  // All 64 bits into an 8-byte integer of scale 0; the server converts the
+  // value to the parameter's declared type, or refuses it with an overflow.
+  if ((BaseType(var) != SQL_INT64 || var.sqlscale != 0 || !var.sqldata) && !ReplaceParamBuffer(var, SQL_INT64, 8))
+    return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
 }
@@ -476,7 +494,9 @@ BOOL CFireBirdRecordset::GetBlob(const char* columnName, char** data, int* size)
 BOOL CFireBirdRecordset::IsNull(int column) {
   const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));
   if (!m_bRowCurrent || !var) return TRUE;
-  return var->sqltype == SQL_NULL;
+  // A NULL value of a typed column is told by its indicator, as the value
+  // getters tell it; a bare NULL in the select list has the NULL type.
+  return var->sqltype == SQL_NULL || !Value(const_cast<XSQLVAR*>(var), m_bRowCurrent);
 }
 
 CString CFireBirdRecordset::GetString(int column) {
@@ -498,10 +518,26 @@ CString CFireBirdRecordset::GetString(const char* columnName) {
   return GetString(static_cast<int>(var - Area(m_pResultArea)->sqlvar));
 }
 
-int CFireBirdRecordset::GetInt(int column) { return FirebirdValueInt(static_cast<XSQLVAR*>(ValueAt(column))); }
+int CFireBirdRecordset::GetInt(int column) { return ReadInt(ValueAt(column)); }
 
 int CFireBirdRecordset::GetInt(const char* columnName) {
-  return FirebirdValueInt(Value(ColumnNamed(columnName), m_bRowCurrent));
+  return ReadInt(const_cast<XSQLVAR*>(Value(ColumnNamed(columnName), m_bRowCurrent)));
+}
+
+int CFireBirdRecordset::ReadInt(void* descriptor) {
+  const XSQLVAR* var = static_cast<const XSQLVAR*>(descriptor);
+  int value = 0;
+  if (FirebirdValueInt(var, &value)) return value;
+  // Cut to 32 bits it would be another number: the rows end here, with the
+  // reason, as on a fetch the server refuses.
+  if (!m_bFetchFailed) {
+    m_bFetchFailed = TRUE;
+    m_strFetchError.Format("The value %s of column %s does not fit a 32-bit integer",
+                           FirebirdValueText(var).GetString(),
+                           NameOf(var->aliasname, var->aliasname_length).GetString());
+  }
+  m_bAfterLast = TRUE;
+  return 0;
 }
 
 int64_t CFireBirdRecordset::GetInt64(int column) { return FirebirdValueInt64(static_cast<XSQLVAR*>(ValueAt(column))); }
@@ -523,7 +559,7 @@ short CFireBirdRecordset::GetColumnSqlType(int column) {
 
 BOOL CFireBirdRecordset::IsInteger(int column) {
   const short type = GetColumnSqlType(column);
-  return type == SQL_SHORT || type == SQL_LONG;
+  return type == SQL_SHORT || type == SQL_LONG || type == SQL_LONG + 1;
 }
 
 BOOL CFireBirdRecordset::IsFloat(int column) {

@@ -4,9 +4,10 @@
 // CFireBirdDatabase, which it must not outlive.
 //
 // Values are read by the column's stored type code (after Prepare's
-// changes, nullable bit included); no scale is applied, the server's date
-// and time types read as empty text and 0, and text comes back as the bytes
-// the server sends. A VARCHAR column is fetched as fixed-length text; its
+// changes, nullable bit included, firebird_values.h); a NUMERIC kept as an
+// integer reads with its scale, the server's date and time types read as
+// empty text and 0. The connection asks for UTF-8, so text comes as UTF-8
+// but for columns of character set NONE, which come as their stored bytes. A VARCHAR column is fetched as fixed-length text; its
 // padding is removed on reading.
 //
 // Transaction: the recordset that found none open started one and commits
@@ -88,6 +89,9 @@ class CFireBirdRecordset : public CAbstractRecordset {
   // The descriptor when a row is current and its value is not NULL.
   void* ValueAt(int column);
   BOOL ReadBlob(void* descriptor, char** data, int* size);
+  // GetInt of a value descriptor; a value beyond 32 bits ends the rows with
+  // a read error (GetFetchError) and reads as 0.
+  int ReadInt(void* descriptor);
 
   BOOL m_bOwnsTransaction = TRUE;
   unsigned int m_hStatement = 0;

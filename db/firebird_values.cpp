@@ -44,6 +44,50 @@ T Read(const XSQLVAR& var) {
 
 bool IsFloatType(int type) { return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_D_FLOAT; }
 
+bool IsIntegerType(int type) { return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64; }
+
+// The stored integer of SMALLINT, INTEGER and BIGINT, sign-extended.
+int64_t StoredInteger(const XSQLVAR& var) {
+  switch (BaseType(var)) {
+    case SQL_SHORT: return Read<int16_t>(var);
+    case SQL_LONG: return Read<int32_t>(var);
+    default: return Read<int64_t>(var);
+  }
+}
+
+// The decimals of a NUMERIC or DECIMAL kept as an integer: minus its scale.
+int Decimals(const XSQLVAR& var) { return var.sqlscale < 0 ? -var.sqlscale : 0; }
+
+// The stored integer as decimal text with `decimals` digits behind the
+// point: 1234 with 2 gives "12.34", -5 with 2 gives "-0.05".
+CString ScaledText(int64_t stored, int decimals) {
+  // The magnitude as unsigned, so that the most negative value has one too.
+  uint64_t magnitude = stored < 0 ? 0 - static_cast<uint64_t>(stored) : static_cast<uint64_t>(stored);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count <= decimals && count < static_cast<int>(sizeof digits)) digits[count++] = '0';
+  char text[32];
+  int length = 0;
+  if (stored < 0) text[length++] = '-';
+  for (int i = count - 1; i >= 0; --i) {
+    text[length++] = digits[i];
+    if (i == decimals && i > 0) text[length++] = '.';
+  }
+  return CString(text, length);
+}
+
+// The scaled value truncated toward zero.
+int64_t ScaledInteger(int64_t stored, int decimals) {
+  if (decimals > 18) return 0;  // ten to the 19th does not fit: every value is below 1
+  int64_t divisor = 1;
+  for (int i = 0; i < decimals; ++i) divisor *= 10;
+  return stored / divisor;
+}
+
 long long LeadingInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
 
 // Numbers are written and read in the C locale whatever the process's
@@ -81,15 +125,9 @@ CString FirebirdValueText(const XSQLVAR* var) {
     case SQL_FLOAT + 1:
     case SQL_D_FLOAT:
       return SixDecimals(FloatValue(*var));
-    case SQL_LONG:
-      text.Format("%d", Read<int32_t>(*var));
-      return text;
-    case SQL_SHORT:
-    case SQL_SHORT + 1:
-      text.Format("%d", Read<int16_t>(*var));
-      return text;
-    default:  // INT64, BLOB, dates and times, arrays, NULL
-      return text;
+    default:
+      if (IsIntegerType(BaseType(*var))) return ScaledText(StoredInteger(*var), Decimals(*var));
+      return text;  // BLOB, dates and times, arrays, NULL
   }
 }
 
@@ -105,23 +143,25 @@ int64_t FirebirdValueInt64(const XSQLVAR* var) {
     case SQL_FLOAT + 1:
     case SQL_D_FLOAT:
       return TruncateToInt64(FloatValue(*var));
-    case SQL_LONG:
-      return Read<int32_t>(*var);
-    case SQL_SHORT:
-    case SQL_SHORT + 1:
-      return Read<int16_t>(*var);
-    case SQL_INT64:
-    case SQL_INT64 + 1:
-      return Read<int64_t>(*var);
     default:
+      if (IsIntegerType(BaseType(*var))) return ScaledInteger(StoredInteger(*var), Decimals(*var));
       return 0;
   }
 }
 
-int FirebirdValueInt(const XSQLVAR* var) {
-  if (var && IsFloatType(BaseType(*var))) return TruncateToInt(FloatValue(*var));
-  // Text and INT64 give their low 32 bits, as a C conversion does.
-  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(FirebirdValueInt64(var))));
+bool FirebirdValueInt(const XSQLVAR* var, int* value) {
+  *value = 0;
+  if (!var) return true;
+  const int type = BaseType(*var);
+  if (IsFloatType(type)) {
+    *value = TruncateToInt(FloatValue(*var));
+    return true;
+  }
+  const int64_t whole = FirebirdValueInt64(var);
+  if (IsIntegerType(type) && (whole < INT32_MIN || whole > INT32_MAX)) return false;
+  // A text gives the low 32 bits of its leading integer, as a C conversion does.
+  *value = static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+  return true;
 }
 
 double FirebirdValueDouble(const XSQLVAR* var) {
@@ -136,12 +176,11 @@ double FirebirdValueDouble(const XSQLVAR* var) {
     case SQL_FLOAT + 1:
     case SQL_D_FLOAT:
       return FloatValue(*var);
-    case SQL_LONG:
-      return Read<int32_t>(*var);
-    case SQL_SHORT:
-    case SQL_SHORT + 1:
-      return Read<int16_t>(*var);
-    default:  // INT64 reads as 0.0, dates and times too
-      return 0.0;
+    default:
+      if (!IsIntegerType(BaseType(*var))) return 0.0;  // dates and times
+      // Through the decimal text: the nearest double to the scaled value,
+      // which a division by a power of ten does not always give.
+      if (Decimals(*var) == 0) return static_cast<double>(StoredInteger(*var));
+      return LeadingNumber(ScaledText(StoredInteger(*var), Decimals(*var)));
   }
 }

@@ -1,9 +1,11 @@
 #include "export/export_run.h"
 
 #include <cinttypes>
+#include <cstdint>
 
 #include "excel/excel.h"
 #include "export/replaced_file.h"
+#include "export/system_error_note.h"
 #include "platform/ui/desktop.h"
 #include "platform/win32/comerror.h"
 #include "support/day_bounds.h"
@@ -12,10 +14,15 @@ namespace {
 
 const char kFileFilter[] = "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||";
 const char kNoData[] = "В указанный период в вашей базе данных не было информации для выгрузки в Excel";
+const char kLinkFailed[] = "Не удалось запросить данные о привязке продаж к закупкам из базы данных: ";
 // How often the run tells the desktop how far it is.
 const int kProgressEvery = 64;
 
-void ShowRunMessage(const char* prefix, const CString& error) { AfxMessageBox(CString(prefix) + error, 0); }
+// The prefix names the failed step, the error the reason; a bare system
+// code at its end gets its description and `path`, the file concerned.
+void ShowRunMessage(const char* prefix, const CString& error, const CString& path = CString()) {
+  AfxMessageBox(WithSystemErrorNote(CString(prefix) + error, path), 0);
+}
 
 // The header row: the titles, the header font from A1 to the last title and
 // the listed widths. The look is not essential: a font or width that cannot
@@ -124,9 +131,24 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   }
 
   int64_t periodStart = 0, periodEnd = 0;
+  if (!ReadPeriod(startPicker, endPicker, &periodStart, &periodEnd, error)) {
+    held.Release();
+    ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
+    excel.CloseWorkbook(error);
+    return result;
+  }
+  // The report's own statements run before the main query, so that their
+  // work (a Firebird server sorts a whole statement when it is run) is
+  // done before the rows start: from then on the server answers row by
+  // row.
+  if (!report.RunStatements(periodStart, periodEnd, error)) {
+    held.Release();
+    ShowRunMessage(kLinkFailed, error);
+    excel.CloseWorkbook(error);
+    return result;
+  }
   CAbstractRecordset* resultSet = nullptr;
-  if (!ReadPeriod(startPicker, endPicker, &periodStart, &periodEnd, error) ||
-      !database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
+  if (!database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
     held.Release();
     ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
     excel.CloseWorkbook(error);
@@ -136,15 +158,16 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
 
   Desktop& desktop = GetDesktop();
   CReportSheet sheet(excel);
+  int columnCount = 0;
+  const ReportColumn* columns = report.GetColumns(&columnCount);
+  for (int column = 0; column < columnCount; ++column) sheet.AddColumnTitle(columns[column].title);
   int reported = 0;
   while (resultSet->Fetch()) {
     RowWriteResult written = report.WriteRows(*resultSet, sheet, error);
     if (written != RowWriteResult::Written) {
       held.Release();
       desktop.EndProgress();
-      ShowRunMessage(written == RowWriteResult::LinkFailed
-                         ? "Не удалось запросить данные о привязке продаж к закупкам из базы данных: "
-                         : "Не удалось записать данные в таблицу Excel: ",
+      ShowRunMessage(written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ",
                      error);
       excel.CloseWorkbook(error);
       return result;
@@ -196,11 +219,15 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   CString closeError;
   excel.CloseWorkbook(closeError);
   if (!saved) {
-    ShowRunMessage("Не удалось сохранить файл Excel: ", error);
+    ShowRunMessage("Не удалось сохранить файл Excel: ", error, path);
     return result;
   }
   result.outcome = ExportOutcome::Saved;
   result.path = path;
-  ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, SW_SHOW);
+  // Saved is saved: a file that cannot be opened is told, not a failure.
+  if (reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, SW_SHOW)) <= 32) {
+    AfxMessageBox(CString("Файл «") + path + "» сохранён, но открыть его не удалось: " + ShellExecuteFailure().c_str(),
+                  0);
+  }
   return result;
 }

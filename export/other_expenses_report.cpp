@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 
+#include "export/row_values.h"
+
 namespace {
 
 const ReportColumn kColumns[] = {
@@ -23,9 +25,10 @@ const char kQuery[] =
 COtherExpensesReport::COtherExpensesReport() : CExportReport(kColumns, kQuery, "Прочие расходы.xlsx") {}
 
 RowWriteResult COtherExpensesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
-  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt64(0), error) &&
-                 sheet.SetText(1, row.GetString(1), error) &&
-                 sheet.SetMoney(2, row.GetDouble(2), error) &&
+  double amount = 0;
+  BOOL written = ReadAmount(row, 2, &amount, error) && sheet.NextRow(error, "расход " + row.GetString(4)) &&
+                 sheet.SetDate(0, row.GetInt64(0), error) && sheet.SetText(1, row.GetString(1), error) &&
+                 sheet.SetMoney(2, amount, error) &&
                  sheet.SetText(3, row.GetString(3), error) && sheet.SetText(4, row.GetString(4), error);
   return written ? RowWriteResult::Written : RowWriteResult::CellFailed;
 }

@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 
+#include "export/row_values.h"
+
 namespace {
 
 const ReportColumn kColumns[] = {
@@ -26,9 +28,11 @@ const char kQuery[] =
 CPurchasePaymentsReport::CPurchasePaymentsReport() : CExportReport(kColumns, kQuery, "Закупки.xlsx") {}
 
 RowWriteResult CPurchasePaymentsReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
-  BOOL written = sheet.NextRow(error) && sheet.SetDate(0, row.GetInt64(0), error) &&
+  double amount = 0;
+  BOOL written = ReadAmount(row, 3, &amount, error) && sheet.NextRow(error, "документ " + row.GetString(1)) &&
+                 sheet.SetDate(0, row.GetInt64(0), error) &&
                  sheet.SetText(1, row.GetString(1), error) && sheet.SetText(2, row.GetString(2), error) &&
-                 sheet.SetMoney(3, row.GetDouble(3), error) &&
+                 sheet.SetMoney(3, amount, error) &&
                  sheet.SetText(4, row.GetString(4), error) && sheet.SetText(5, row.GetString(5), error);
   return written ? RowWriteResult::Written : RowWriteResult::CellFailed;
 }

@@ -17,7 +17,8 @@ BOOL CheckFinite(const char* what, double value, CString& error) {
 
 }  // namespace
 
-BOOL CReportSheet::NextRow(CString& error) {
+BOOL CReportSheet::NextRow(CString& error, const CString& document) {
+  m_document = document;
   // Checked before the row is started: a report longer than the sheet is
   // refused whole, never saved cut at the last row.
   if (m_nRow >= kLastRow) {
@@ -29,7 +30,13 @@ BOOL CReportSheet::NextRow(CString& error) {
 }
 
 BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
-  return m_excel.SetCellText(column, m_nRow, text, error);
+  if (m_excel.SetCellText(column, m_nRow, text, error)) return TRUE;
+  error += " (ячейка " + CExcel::CellName(column, m_nRow);
+  if (column >= 0 && column < static_cast<int>(m_titles.size()))
+    error += ", столбец «" + m_titles[static_cast<size_t>(column)] + "»";
+  if (!m_document.IsEmpty()) error += ", " + m_document;
+  error += ")";
+  return FALSE;
 }
 
 BOOL CReportSheet::SetMoney(int column, double value, CString& error) {
@@ -40,7 +47,9 @@ BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& 
   return CheckFinite("количество", value, error) && SetText(column, FormatQuantity(decimals, value), error);
 }
 
-BOOL CReportSheet::SetDate(int column, int64_t storedDate, CString& error) {
+BOOL CReportSheet::SetDate(int column, std::optional<int64_t> stored, CString& error) {
+  if (!stored) return SetText(column, CString(), error);
+  const int64_t storedDate = *stored;
   CString text;
   bool converted = storedDate >= INT32_MIN && storedDate <= INT32_MAX;
   if (converted) {

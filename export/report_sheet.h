@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "excel/excel.h"
 #include "platform/win32/cstring.h"
@@ -15,8 +17,16 @@ class CReportSheet {
 
   explicit CReportSheet(CExcel& excel) : m_excel(excel) {}
 
+  // The report's column titles, in column order, for the messages.
+  void AddColumnTitle(const char* title) { m_titles.push_back(title); }
+
   // Starts the next data row; FALSE when the sheet has no row left for it.
-  BOOL NextRow(CString& error);
+  // `document` names the shop's document the row comes from ("документ
+  // П-1"), for the message of a cell that cannot be written.
+  BOOL NextRow(CString& error, const CString& document = CString());
+  // A cell that cannot be written (a text longer than a cell holds) gives
+  // the writer's text followed by the cell, its column's title and the
+  // row's document.
   BOOL SetText(int column, const CString& text, CString& error);
   // FormatMoney and FormatQuantity of a value. An infinite value or NaN
   // (an overflowing stored amount, or inf - inf in a sale's sums) is no
@@ -27,12 +37,15 @@ class CReportSheet {
   // gives FALSE with a text that names the stored value. The rows hold
   // dates as 32-bit values: the row writers read the whole stored value
   // (GetInt64) so that a date past 2038 is refused here rather than cut to
-  // its low 32 bits, which can be another, valid date.
-  BOOL SetDate(int column, int64_t storedDate, CString& error);
+  // its low 32 bits, which can be another, valid date. No date (NULL in
+  // the database) leaves the cell empty.
+  BOOL SetDate(int column, std::optional<int64_t> storedDate, CString& error);
 
   int GetRowCount() const { return m_nRow; }
 
  private:
   CExcel& m_excel;
   int m_nRow = 0;
+  std::vector<CString> m_titles;
+  CString m_document;
 };

@@ -2,8 +2,11 @@
 
 #include <locale.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "support/day_bounds.h"
 
@@ -29,23 +32,81 @@ class ClassicNumbers {
 
 const char* const kTaxModes[] = {"ОСН", "УСН 12%", "УСН 6%", "ЕНВД", "ЕСН", "Патент"};
 
-}  // namespace
+// The most digits a figure keeps: what a double holds exactly in decimal,
+// and what a spreadsheet keeps of a number.
+const int kSignificantDigits = 15;
 
-CString FormatMoney(double value) {
-  ClassicNumbers classic;
+// A quantity shown with the good's decimal count may differ from the
+// stored one by no more than this.
+const double kQuantityTolerance = 1e-9;
+
+// `value` with `decimals` digits after the point; the caller holds the
+// classic locale.
+CString Fixed(int decimals, double value) {
   CString text;
-  text.Format("%.2f", value);
+  text.Format("%.*f", decimals, value);
   return text;
 }
 
+}  // namespace
+
+// "%.2f" rounds the binary value, and 2.675 is stored as 2.67499999...: the
+// amount would lose a cent that the accountant's own rounding keeps. The
+// cents are rounded half away from zero on the 15-digit decimal form
+// instead. That form differs from the binary value's own rounding only
+// where it ends in an exact half at the third decimal, so every other
+// amount keeps the "%.2f" text, digits past the fifteenth included.
+CString FormatMoney(double value) {
+  ClassicNumbers classic;
+  // Below 1e12 the third decimal is among the fifteen digits.
+  if (std::isfinite(value) && std::fabs(value) < 1e12) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, std::fabs(value));
+    // d.dddddddddddddde±XX: fifteen digits and the power of ten of the first.
+    char digits[kSignificantDigits];
+    digits[0] = text[0];
+    for (int i = 1; i < kSignificantDigits; ++i) digits[i] = text[i + 1];
+    int exponent = std::atoi(text + kSignificantDigits + 2);
+    int third = exponent + 3;  // index of the digit worth 0.001
+    if (third >= 0 && third < kSignificantDigits && digits[third] == '5') {
+      bool half = true;
+      for (int i = third + 1; i < kSignificantDigits; ++i) half = half && digits[i] == '0';
+      if (half) {
+        int64_t cents = 0;
+        for (int i = 0; i < third; ++i) cents = cents * 10 + (digits[i] - '0');
+        ++cents;
+        CString rounded;
+        rounded.Format("%s%lld.%02lld", value < 0 ? "-" : "", static_cast<long long>(cents / 100),
+                       static_cast<long long>(cents % 100));
+        return rounded;
+      }
+    }
+  }
+  return Fixed(2, value);
+}
+
+// The good's decimal count is how the quantity is shown, not a rounding of
+// it: 2.5 units of a good counted in whole units are 2.5, not 2 beside an
+// amount of 2.5 units. A quantity that the count would change by more than
+// 1e-9 gets the fewest decimals that do not, as long as they stay within
+// fifteen significant digits. The same bound keeps the noise of a computed
+// rest (5.0015 - 5 is 0.0015000000000000568) out of the text.
 CString FormatQuantity(int decimals, double value) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
-  CString format;
-  format.Format("%%.%df", decimals);
   ClassicNumbers classic;
-  CString text;
-  text.Format(format, value);
+  CString text = Fixed(decimals, value);
+  if (!std::isfinite(value) || std::fabs(std::strtod(text, nullptr) - value) <= kQuantityTolerance) return text;
+  // Decimals that make fifteen significant digits: 14 less the power of
+  // ten of the first digit. From 1e14 on there are none to add.
+  char scientific[32];
+  std::snprintf(scientific, sizeof scientific, "%.*e", kSignificantDigits - 1, value);
+  const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+  const int most = kSignificantDigits - 1 - exponent;
+  for (int more = decimals + 1; more <= most; ++more) {
+    text = Fixed(more, value);
+    if (std::fabs(std::strtod(text, nullptr) - value) <= kQuantityTolerance) break;
+  }
   return text;
 }
 

@@ -10,6 +10,16 @@ inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  long era = (y >= 0 ? y : y - 399) / 400;
+  long yoe = y - era * 400;
+  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 int DaysInMonth(int year, int month) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
@@ -37,10 +47,15 @@ bool ParseNumber(const char16_t* s, size_t n, CellValue* value) {
     decimals = static_cast<int>(i - fracStart);
     if (decimals > kMaxCellDecimals) return false;
   }
-  // Significant digits run from the first nonzero digit to the last digit.
+  // Significant digits run from the first nonzero digit to the last digit;
+  // zeros that end the decimals only say how the number is shown
+  // (2.250000000000000 holds the value 2.25 exactly).
+  size_t last = n;
+  if (decimals > 0)
+    while (s[last - 1] == u'0') --last;
   int significant = 0;
   bool started = false;
-  for (size_t k = intStart; k < n; ++k) {
+  for (size_t k = intStart; k < last; ++k) {
     if (!IsDigit(s[k])) continue;
     if (s[k] != u'0') started = true;
     if (started) ++significant;
@@ -83,6 +98,12 @@ CellValue ClassifyCellText(const char16_t* text, size_t length) {
   if (!text || length == 0) return value;
   if (!ParseNumber(text, length, &value)) ParseDate(text, length, &value);
   return value;
+}
+
+uint32_t DateSerial(int year, int month, int day) {
+  long serial = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 31);
+  if (serial >= 60) ++serial;
+  return static_cast<uint32_t>(serial);
 }
 
 }  // namespace spreadsheet

@@ -1,8 +1,9 @@
 // How a text put into a cell's "Value" is stored, as a spreadsheet reads
 // typed input, without losing anything:
 // - a plain decimal number (optional minus, no leading zeros, optional point
-//   followed by digits, at most 15 significant digits) is a number shown
-//   with as many decimals as the text has;
+//   followed by digits, at most 15 significant digits, zeros that end the
+//   decimals not counted) is a number shown with as many decimals as the
+//   text has;
 // - a valid calendar date dd.mm.yyyy (years 1900 to 9999, the range a
 //   workbook holds) is a date;
 // - anything else, the empty text included, stays text exactly as given.
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace spreadsheet {
 
@@ -28,5 +30,10 @@ struct CellValue {
 const int kMaxCellDecimals = 30;
 
 CellValue ClassifyCellText(const char16_t* text, size_t length);
+
+// A date's serial in the 1900 date system that workbooks store: 1 is
+// 1900-01-01, and the serials count a 29th of February 1900 (60) that never
+// was, so every later day is one more.
+uint32_t DateSerial(int year, int month, int day);
 
 }  // namespace spreadsheet

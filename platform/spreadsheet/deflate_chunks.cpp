@@ -57,6 +57,7 @@ class CDeflater {
   bool m_ok = false;
 };
 
+
 bool DeflateChunk(const std::string& raw, ChunkEnd end, DeflatedChunk* out) {
   CDeflater deflater;
   return deflater.Deflate(raw, end, out);
@@ -86,8 +87,8 @@ void CDeflateWorkers::Run(Job& job, CDeflater* deflater, std::string* raw) {
     int tag = job.result.tag;
     ok = deflater->Deflate(*raw, job.end, &job.result);
     job.result.tag = tag;
-  } catch (const std::bad_alloc&) {
-    ok = false;
+  } catch (const std::exception&) {
+    ok = false;  // out of memory, or a batch of row records cut short
   }
   // The raw text of a large chunk is not kept between chunks.
   if (raw->capacity() > (size_t(4) << 20)) std::string().swap(*raw);
@@ -116,29 +117,6 @@ void CDeflateWorkers::Work() {
   }
 }
 
-void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
-  auto job = std::make_shared<Job>();
-  job->produce = std::move(produce);
-  job->end = end;
-  job->result.tag = tag;
-  m_jobs.push_back(job);
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(job);
-  }
-  // Threads start with the first chunk: a small workbook needs few. One
-  // that cannot start (no memory for its stack, a limit on threads) leaves
-  // the work to those that run, or to the owner when none does.
-  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size()) {
-    try {
-      m_threads.emplace_back(&CDeflateWorkers::Work, this);
-    } catch (const std::system_error&) {
-      m_threadCount = m_threads.size();
-    }
-  }
-  m_wake.notify_one();
-}
-
 void CDeflateWorkers::RunQueuedHere() {
   std::shared_ptr<Job> job;
   {
@@ -151,21 +129,58 @@ void CDeflateWorkers::RunQueuedHere() {
   Run(*job, m_ownDeflater.get(), &m_ownRaw);
 }
 
-bool CDeflateWorkers::TakeOldest(DeflatedChunk* out, bool wait) {
-  if (m_jobs.empty()) return false;
-  std::shared_ptr<Job> job = m_jobs.front();
+void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
+  auto job = std::make_shared<Job>();
+  job->produce = std::move(produce);
+  job->end = end;
+  job->result.tag = tag;
+  // Threads start with the first chunks, a small workbook needs few; a
+  // thread waits harmlessly when the job then fails to queue. One that
+  // cannot start (no memory for its stack, a limit on threads) leaves the
+  // work to those that run, or to the owner when none does.
+  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size() + 1) {
+    try {
+      m_threads.emplace_back(&CDeflateWorkers::Work, this);
+    } catch (const std::system_error&) {
+      m_threadCount = m_threads.size();
+    }
+  }
+  // In both queues or in neither: a job that only the owner knows would be
+  // waited for forever.
+  m_jobs.push_back(job);
+  try {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(job);
+  } catch (...) {
+    m_jobs.pop_back();
+    throw;
+  }
+  m_wake.notify_one();
+}
+
+DeflatedChunk* CDeflateWorkers::Oldest(bool wait) {
+  if (m_jobs.empty()) return nullptr;
+  Job* job = m_jobs.front().get();
   // Without a worker the owner deflates the chunks itself, oldest first.
   if (m_threads.empty()) {
-    if (!wait) return false;
+    if (!job->done && !wait) return nullptr;
     while (!job->done) RunQueuedHere();
   }
-  {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (!job->done && !wait) return false;
-    m_done.wait(lock, [&job] { return job->done; });
-  }
-  m_jobs.pop_front();
-  *out = std::move(job->result);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (!job->done && !wait) return nullptr;
+  m_done.wait(lock, [job] { return job->done; });
+  return &job->result;
+}
+
+void CDeflateWorkers::DropOldest() {
+  if (!m_jobs.empty()) m_jobs.pop_front();
+}
+
+bool CDeflateWorkers::TakeOldest(DeflatedChunk* out, bool wait) {
+  DeflatedChunk* chunk = Oldest(wait);
+  if (!chunk) return false;
+  *out = std::move(*chunk);
+  DropOldest();
   return true;
 }
 

@@ -48,6 +48,7 @@ class CDeflateWorkers {
   CDeflateWorkers(const CDeflateWorkers&) = delete;
   CDeflateWorkers& operator=(const CDeflateWorkers&) = delete;
 
+  // Queues a chunk; when it throws, nothing was queued.
   void Submit(Produce produce, ChunkEnd end, int tag);
   // Chunks submitted and not taken yet.
   size_t Pending() const { return m_jobs.size(); }
@@ -56,6 +57,10 @@ class CDeflateWorkers {
   // The oldest pending chunk: waits for it; with `wait` false, FALSE when
   // it is not done yet.
   bool TakeOldest(DeflatedChunk* out, bool wait);
+  // The same in two steps, for a taker that may fail to store the chunk:
+  // the chunk stays pending until DropOldest. Null as TakeOldest is FALSE.
+  DeflatedChunk* Oldest(bool wait);
+  void DropOldest();
 
  private:
   struct Job {

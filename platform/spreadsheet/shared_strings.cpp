@@ -76,10 +76,15 @@ uint32_t CSharedStrings::Add(const char* text, size_t length, uint32_t hash) {
   }
   if (m_positions.size() >= 0xFFFFFFFEu) throw std::bad_alloc();
 
+  // Every allocation first, so that a failed one leaves the table as it
+  // was: room for the position, and a new block when the text does not fit.
+  if (m_positions.size() == m_positions.capacity())
+    m_positions.reserve(m_positions.empty() ? kFirstSlots : m_positions.size() * 2);
   size_t needed = length + 5;
   if (m_blocks.empty() || m_used + needed > kBlockSize) {
     if (m_blocks.size() >= kMaxBlocks) throw std::bad_alloc();
     m_blockSizes.reserve(m_blocks.size() + 1);
+    m_blocks.reserve(m_blocks.size() + 1);
     std::unique_ptr<char[]> block(new char[kBlockSize]);
     if (!m_blocks.empty()) m_blockSizes.push_back(static_cast<uint32_t>(m_used));
     m_blocks.push_back(std::move(block));

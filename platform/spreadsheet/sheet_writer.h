@@ -3,11 +3,19 @@
 // the writer keeps only the rows not written out yet (for a caller that
 // fills rows top down, the row written last: its cells can still change,
 // its font be set) and the texts of the shared-strings table. A row written
-// out can no longer change. A row written out becomes XML on worker
-// threads (deflate_chunks.h) and waits, deflated, in a spool (spool.h) until
-// SaveAs knows where the workbook goes. The sheet part's head (its
-// dimension and the column widths) is made by SaveAs and put in front of the
-// spooled rows, so widths can be set at any time.
+// out can no longer change. A row written out becomes a record
+// (row_records.h), then XML on worker threads (deflate_chunks.h), and waits,
+// deflated, in a spool (spool.h) until SaveAs knows where the workbook goes.
+// The sheet part's head (sheet_part.h: its dimension and the column widths)
+// is made by SaveAs and put in front of the spooled rows, so widths can be
+// set at any time; package_writer.h writes the file.
+//
+// Failures: a call refused for its arguments (a position outside the
+// sheet, a row written out already, a target that cannot be written)
+// changes nothing and the workbook goes on. A failure of the writer itself
+// (memory, the spool, a worker) goes through Fail, which remembers it:
+// every later call, SaveAs included, answers it until the workbook is
+// discarded. Each step either completes or leaves the writer as it was.
 //
 // One thread calls an object.
 #pragma once
@@ -20,10 +28,10 @@
 
 #include "platform/com/com_types.h"
 #include "platform/spreadsheet/a1_address.h"
+#include "platform/spreadsheet/package_writer.h"
 #include "platform/spreadsheet/shared_strings.h"
-#include "platform/spreadsheet/spool.h"
+#include "platform/spreadsheet/sheet_part.h"
 #include "platform/spreadsheet/styles.h"
-#include "platform/win32/file_replace.h"
 
 namespace spreadsheet {
 
@@ -65,16 +73,16 @@ class CSheetWriter {
   // those written later; XL_E_ROW_WRITTEN_OUT when the range reaches a row
   // written out already.
   HRESULT SetFont(const CellRect& rect, const FontEdit& edit);
-  // Any time before SaveAs.
+  // Any time before SaveAs; DISP_E_BADINDEX for columns outside the sheet.
   HRESULT SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, long width);
 
-  // Writes the workbook through CFileReplacement: a file at `path` is
-  // refused (ERROR_FILE_EXISTS) or replaced as `existing` says; on failure
-  // the path is as it was, nothing is left beside it, and the workbook
-  // stays as it was (it can be saved elsewhere, and rows after the last one
-  // still written). Disk errors come back as HRESULT_FROM_WIN32 of the
-  // Win32 code (access denied, path not found, disk full, file too large).
-  // After a successful save the workbook is gone (E_UNEXPECTED).
+  // Writes the workbook to a temporary file beside `path`, flushes it to
+  // the disk and renames it into place; on failure nothing is left at the
+  // path or beside it, and the workbook stays as it was (it can be saved
+  // elsewhere, and rows after the last one still written). Disk errors come
+  // back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path not
+  // found, disk full, file too large). After a successful save the
+  // workbook is gone (E_UNEXPECTED).
   HRESULT SaveAs(const std::string& path, ExistingFile existing = ExistingFile::Refuse);
   // Drops the workbook without writing it.
   void Discard();
@@ -88,7 +96,7 @@ class CSheetWriter {
   struct Cell {
     uint32_t column = 0;
     CellType type = CellType::Blank;
-    int kind = kFormatText;
+    int numberFormat = kFormatText;  // kFormatText, kFormatDate or kFormatNumber0 + decimals
     int font = 0;
     double number = 0;
     uint32_t serial = 0;
@@ -102,13 +110,20 @@ class CSheetWriter {
     size_t count = 0;
   };
 
+  // Remembers a failure of the writer itself; returns it.
+  HRESULT Fail(HRESULT hr);
+  // The remembered failure, or E_UNEXPECTED without a workbook.
+  HRESULT State() const;
+
   int FontAt(uint32_t row, uint32_t column);
   static void ApplyEdit(FontStyle* style, const FontEdit& edit);
   static Cell* CellFor(Row* row, uint32_t column);
   static void RemoveCell(Row* row, uint32_t column);
+  // Appends the row's record to `batch`, adding its texts to the table;
+  // when it throws, the batch and the count are as they were.
   void EncodeRow(uint32_t index, const Row& row, std::string* batch, uint64_t* textCells);
-  // Writes out the rows above `row`.
-  HRESULT FlushRowsBelow(uint32_t row);
+  // Writes out every row above `row`; hands a full batch to the workers.
+  HRESULT WriteOutRowsAbove(uint32_t row);
   // Hands the full blocks of the texts' table to the workers.
   void SubmitStringBlocks();
   // Spools the deflated chunks that are done, in order, waiting while
@@ -117,10 +132,11 @@ class CSheetWriter {
   HRESULT SaveTo(const std::string& path, ExistingFile existing);
 
   bool m_open = false;
-  HRESULT m_failure = S_OK;  // a worker failure; every later call answers it
-  // A disk failure of the spool: the disk that is to take the workbook, so
-  // SaveAs answers it, and the cells go on being taken (and dropped).
-  HRESULT m_spoolFailure = S_OK;
+  HRESULT m_failure = S_OK;  // see Fail
+  // A disk failure of the spool. The spool lies on the disk that is to take
+  // the workbook, so it is the save's failure: SaveAs answers it, and the
+  // cells go on being taken (the spool drops them).
+  HRESULT m_spoolDiskFailure = S_OK;
   CCellStyles m_styles;
   CSharedStrings m_strings;
   std::vector<FontRangeEdit> m_edits;  // in the order they were made
@@ -129,24 +145,19 @@ class CSheetWriter {
 
   std::map<uint32_t, Row> m_rows;  // not written out yet
   Row m_spare;                     // the buffers of the row written out last
-  bool m_flushedAny = false;
-  uint32_t m_lastFlushedRow = 0;  // every row up to it is written out
-  // Used area of the sheet, rows written out only.
-  bool m_haveDimension = false;
-  CellRect m_dimension;
+  bool m_wroteOutAny = false;
+  uint32_t m_lastWrittenOutRow = 0;  // every row up to it is written out
+  UsedArea m_used;                   // rows written out only
 
   std::string m_batch;       // rows written out, encoded, not submitted yet
   uint64_t m_textCells = 0;  // text cells written out
   std::unique_ptr<CDeflateWorkers> m_workers;
-  CSpool m_spool;      // the sheet data, deflated, in order
-  uint32_t m_spoolCrc;  // of the raw rows spooled
-  uint64_t m_spoolRawSize = 0;
-  CSpool m_stringsSpool;  // the shared-strings part's full blocks, deflated
-  uint32_t m_stringsCrc;
-  uint64_t m_stringsRawSize = 0;
+  SpooledStream m_sheet;    // the sheet part's rows, deflated, in order
+  SpooledStream m_texts;    // the shared-strings part's full blocks, deflated
   size_t m_stringBlocksSubmitted = 0;
-  std::string m_utf8;  // conversion buffer, reused for every text
+  std::string m_utf8;              // conversion buffer, reused for every text
   std::vector<uint32_t> m_hashes;  // EncodeRow: the texts' hashes of a row
+  std::vector<int> m_newFonts;     // SetFont: the cells' fonts with the edit
 };
 
 }  // namespace spreadsheet

@@ -84,8 +84,9 @@ CCellStyles::CCellStyles() {
 int CCellStyles::FontIndex(const FontStyle& font) {
   for (size_t i = 0; i < m_fonts.size(); ++i)
     if (m_fonts[i] == font) return static_cast<int>(i);
+  // The formats' room first: a font without it would be read past the end.
+  m_formatIndex.resize((m_fonts.size() + 1) * kKinds, 0);
   m_fonts.push_back(font);
-  m_formatIndex.resize(m_fonts.size() * kKinds, 0);
   return static_cast<int>(m_fonts.size() - 1);
 }
 

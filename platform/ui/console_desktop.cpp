@@ -34,7 +34,9 @@ bool ConsoleDesktop::ConfirmOverwrite(HWND, const std::string&) {
   return false;
 }
 
-bool ConsoleDesktop::OpenDocument(const std::string& target) { return OpenWithXdgOpen(target); }
+bool ConsoleDesktop::OpenDocument(const std::string& target, std::string* why) {
+  return OpenWithXdgOpen(target, why);
+}
 
 void ConsoleDesktop::RunModal(HWND dialog) { EndDialog(dialog, IDCANCEL); }
 

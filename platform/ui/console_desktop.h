@@ -29,7 +29,7 @@ class ConsoleDesktop : public Desktop {
   void BeginWaitCursor() override {}
   void EndWaitCursor() override {}
   // Through xdg-open.
-  bool OpenDocument(const std::string& target) override;
+  bool OpenDocument(const std::string& target, std::string* why) override;
   // There is no display: the dialog ends at once with IDCANCEL.
   void RunModal(HWND dialog) override;
 

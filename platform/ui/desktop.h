@@ -35,9 +35,9 @@ class Desktop {
   // Nested: the cursor is busy from the first Begin to the matching End.
   virtual void BeginWaitCursor() = 0;
   virtual void EndWaitCursor() = 0;
-  // Opens a file or web address with its default application; false when
-  // it could not be started.
-  virtual bool OpenDocument(const std::string& target) = 0;
+  // Opens a file or web address with its default application; false, with
+  // the reason in `why` (a Russian phrase), when it could not be opened.
+  virtual bool OpenDocument(const std::string& target, std::string* why) = 0;
 
   // The save dialog's question before an existing file is replaced, asked
   // about the very path that will be used (the default extension already
@@ -80,18 +80,27 @@ Desktop& GetDesktop();
 // Installs a desktop (not owned); null puts the console desktop back.
 void SetDesktop(Desktop* desktop);
 
-// Starts `program` with the arguments, without a shell, not waiting for it
-// to end (it is adopted by init, so no zombie is left). False when it could
-// not be started.
+// Starts `program` with the argument, without a shell and with its output
+// and errors thrown away, and watches it for up to `watchMilliseconds`:
+// 0 when it ended well or still runs then (it is left to run, adopted by
+// init, so no zombie is left), 127 when it could not be started, else the
+// status it ended with.
+int StartWatchedProgram(const std::string& program, const std::string& argument, int watchMilliseconds);
+// Starts `program` without watching it; false when it could not be started.
 bool StartDetachedProgram(const std::string& program, const std::string& argument);
 
 // Opens a file or web address with xdg-open, started without a shell. A
 // target that starts with "-" goes as "./" + target, the same file, so that
-// it cannot be taken for one of xdg-open's options.
-bool OpenWithXdgOpen(const std::string& target);
+// it cannot be taken for one of xdg-open's options. xdg-open's own
+// messages are not shown; false, with the reason in `why`, when there is
+// no display, no xdg-open, or it says that it could not open the target.
+bool OpenWithXdgOpen(const std::string& target, std::string* why);
 
 // Opens `file` with its default application through the desktop; a value
 // above 32 on success, as the shell answers (SE_ERR_NOASSOC, 31, otherwise).
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
+// Why the last ShellExecuteA of this thread failed (a Russian phrase);
+// empty after one that succeeded.
+const std::string& ShellExecuteFailure();
 #define SE_ERR_NOASSOC 31

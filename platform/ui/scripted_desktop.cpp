@@ -64,8 +64,9 @@ void ScriptedDesktop::EndWaitCursor() {
   if (waitDepth > 0) --waitDepth;
 }
 
-bool ScriptedDesktop::OpenDocument(const std::string& target) {
+bool ScriptedDesktop::OpenDocument(const std::string& target, std::string* why) {
   openedDocuments.push_back(target);
+  if (!openSucceeds) *why = openFailure;
   return openSucceeds;
 }
 

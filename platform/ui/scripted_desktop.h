@@ -40,7 +40,7 @@ class ScriptedDesktop : public Desktop {
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
-  bool OpenDocument(const std::string& target) override;
+  bool OpenDocument(const std::string& target, std::string* why) override;
   void RunModal(HWND dialog) override;
   bool ConfirmOverwrite(HWND owner, const std::string& path) override;
   bool ReportProgress(long rowsWritten) override;
@@ -65,6 +65,7 @@ class ScriptedDesktop : public Desktop {
   std::function<void()> onAsk;
   std::vector<std::string> openedDocuments;
   bool openSucceeds = true;
+  std::string openFailure = "нет программы, которая открывает такие файлы";  // the reason when it fails
   int waitDepth = 0;
   int waitCursorShown = 0;  // how many times the busy cursor appeared
   std::vector<HCURSOR> cursors;

@@ -1,5 +1,6 @@
 // What the application tests share: a shop folder of their own as the
-// program folder, a fixed time zone and "today", and the scripted desktop.
+// program folder, a settings folder of the user's of their own, a fixed time
+// zone and "today", and the scripted desktop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,10 +21,15 @@ class AppTest : public ::testing::Test {
     setenv("TZ", "Europe/Moscow", 1);
     tzset();
     SetProgramFolderOverride(folder.path().c_str());
+    // What the user's settings folder gets never reaches the real one.
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    setenv("BREVAN_TEST_SYSTEM_SETTINGS", config.Path("machine.ini").c_str(), 1);
   }
   void TearDown() override {
     SetProgramFolderOverride(nullptr);
     SetCurrentTimeOverride(nullptr);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("BREVAN_TEST_SYSTEM_SETTINGS");
   }
 
   // "Today" for the default period: local noon of that date.
@@ -36,6 +42,7 @@ class AppTest : public ::testing::Test {
   }
 
   TempFolder folder;
+  TempFolder config;  // $XDG_CONFIG_HOME: the user's settings are in config/brevan
   ScriptedDesktop desktop;  // installed for the test's life
   CBrevanApp app;
 };

@@ -12,8 +12,11 @@
 #include "app/build_settings.h"
 #include "app/resource.h"
 #include "platform/ui/afxwin.h"
+#include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "tests/app/app_fixture.h"
+#include "tests/common/components.h"
+#include "tests/common/refusing_folder.h"
 
 namespace {
 
@@ -175,14 +178,56 @@ TEST_F(BrevanDlgTest, CancelStoresNothing) {
   EXPECT_FALSE(folder.Exists("export1c.ini"));
 }
 
-TEST_F(BrevanDlgTest, UnwritableFolderLosesOnlyThePeriod) {
-  // The program folder is a path under a regular file: nothing can be
-  // written there, even by root.
+// A shop folder this user may not write in: the period goes to his own
+// settings folder, comes back from there at the next start, and gives way
+// again to the shop folder's file once that is written later.
+TEST_F(BrevanDlgTest, PeriodOfAShopFolderThatRefusesTheUserIsKeptInHisSettingsFolder) {
+  const std::string before = "[General]\r\nDate start=1700000000\r\nDate stop=1700086400\r\n";
+  folder.Write("export1c.ini", before);
+  const __time64_t from = Local(2024, 3, 1, 12), to = Local(2024, 3, 31, 12);
+  {
+    CRefusingFolder refusing(folder.path());
+    if (!refusing.Refuses()) BREVAN_MISSING_COMPONENT("the file system takes files in a folder that should refuse them");
+    Run([&](HWND dialog) {
+      SetPickerTime(GetDlgItem(dialog, IDC_DATE_FROM), from);
+      SetPickerTime(GetDlgItem(dialog, IDC_DATE_TO), to);
+      Close(dialog);
+    });
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(folder.Read("export1c.ini"), before) << "the shop folder is left alone";
+    EXPECT_EQ(config.Read("brevan/export1c.ini"), "[General]\r\nShop folder=" + folder.path() +
+                                                      "\r\nDate start=" + std::to_string(from) +
+                                                      "\r\nDate stop=" + std::to_string(to) + "\r\n");
+    EXPECT_EQ(ShownPeriod(), std::make_pair(from, to)) << "the next start shows the period kept";
+  }
+  // Another shop folder does not take this one's period.
+  TempFolder other;
+  other.Write("export1c.ini", before);
+  SetProgramFolderOverride(other.path().c_str());
+  EXPECT_EQ(ShownPeriod(), std::make_pair(__time64_t{1700000000}, __time64_t{1700086400}));
+  // The shop folder written again (by this user or another): its file wins.
+  SetProgramFolderOverride(folder.path().c_str());
+  Run([&](HWND dialog) {
+    SetPickerTime(GetDlgItem(dialog, IDC_DATE_FROM), Local(2024, 5, 1, 12));
+    Close(dialog);
+  });
+  EXPECT_EQ(ShownPeriod(), std::make_pair(Local(2024, 5, 1, 12), to));
+}
+
+// When neither the shop folder nor the user's settings folder takes the
+// period, the person is told where it could not go and why.
+TEST_F(BrevanDlgTest, PeriodThatCannotBeKeptAnywhereIsAMessage) {
+  // Paths under a regular file: nothing can be written there, even by root.
   folder.Write("plain", "x");
   SetProgramFolderOverride(folder.Path("plain").c_str());
+  setenv("XDG_CONFIG_HOME", folder.Path("plain").c_str(), 1);
   SetToday(2024, 2, 15);
   EXPECT_EQ(Run([](HWND dialog) { Close(dialog); }), IDOK);
-  EXPECT_TRUE(desktop.messages.empty());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, "Не удалось запомнить период: ни в " + folder.Path("plain/export1c.ini") + " (" +
+                                          SystemErrorText(ERROR_PATH_NOT_FOUND) + "), ни в " +
+                                          folder.Path("plain/brevan") + " (" + SystemErrorText(ERROR_PATH_NOT_FOUND) +
+                                          ")");
   EXPECT_EQ(folder.Read("plain"), "x");
 }
 
@@ -264,7 +309,8 @@ TEST_F(BrevanDlgTest, AboutBoxFromTheSystemMenu) {
     EXPECT_EQ(about->children[1]->text, "Бреван");
     EXPECT_TRUE(about->children[1]->style & SS_NOPREFIX);
     EXPECT_EQ(about->children[2]->text, kMakerNotice);
-    EXPECT_EQ(about->children[4]->text, "Версия 1.0") << "the About box keeps its template's version";
+    EXPECT_EQ(about->children[4]->text, std::string("Версия ") + kBuildVersion)
+        << "the About box keeps its template's version, the build's";
     EXPECT_EQ(GetDlgItem(about, IDC_ABOUT_WEBSITE)->text, kMakerWebAddress);
     DeliverButtonClick(GetDlgItem(about, IDOK));
   });
@@ -292,9 +338,17 @@ TEST_F(BrevanDlgTest, MinimisedPaintDrawsTheIconInTheMiddle) {
 
 TEST_F(BrevanDlgTest, StartWarnsOnceWithoutTheShopProgramThenShowsTheDialog) {
   desktop.modalScripts.push_back([](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
+  folder.Write("export1c.ini", "");  // the program's own file is not the shop's
   EXPECT_FALSE(app.InitInstance());
   ASSERT_EQ(desktop.messages.size(), 1u);
-  EXPECT_EQ(desktop.messages[0].text, kWarning);
+  // The warning, then which folder was looked at and how to name another.
+  EXPECT_EQ(desktop.messages[0].text,
+            std::string(kWarning) + "\n\nВ папке " + folder.path() +
+                " нет ни kesto.exe, ни kesto.ini, ни kesto.db. Укажите папку магазина в файле " +
+                config.Path("brevan/brevan.ini") + " (для всех пользователей компьютера — в " +
+                config.Path("machine.ini") +
+                "):\n\n[General]\nshop folder=/путь/к/папке/магазина\n\nили запустите программу так: brevan "
+                "--folder /путь/к/папке/магазина");
   EXPECT_EQ(desktop.messages[0].type, static_cast<UINT>(MB_OK));
   // Without a name of its own the application is called as its program file.
   char exe[4096] = {};
@@ -305,12 +359,19 @@ TEST_F(BrevanDlgTest, StartWarnsOnceWithoutTheShopProgramThenShowsTheDialog) {
   EXPECT_EQ(desktop.unscriptedModals, 0);
 }
 
+// A shop folder on this system may hold the shop program's settings or
+// database without its Windows program: any one of them is enough.
 TEST_F(BrevanDlgTest, StartBesideTheShopProgramWarnsNothing) {
-  folder.Write("kesto.exe", "");
-  desktop.modalScripts.push_back([](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
-  EXPECT_FALSE(app.InitInstance());
-  EXPECT_TRUE(desktop.messages.empty());
-  EXPECT_EQ(desktop.modalDialogs.size(), 1u);
+  for (const char* name : {"kesto.exe", "kesto.ini", "kesto.db"}) {
+    TempFolder shop;
+    shop.Write(name, "");
+    SetProgramFolderOverride(shop.path().c_str());
+    desktop.messages.clear();
+    desktop.modalScripts.push_back([](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(desktop.messages.empty()) << name;
+  }
+  EXPECT_EQ(desktop.modalDialogs.size(), 3u);
 }
 
 }  // namespace

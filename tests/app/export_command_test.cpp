@@ -10,7 +10,11 @@
 #include <fcntl.h>
 #include <pty.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,7 +116,9 @@ TEST_F(ExportCommandTest, EachReportIsSavedWithItsRowsAndNamedOnStdout) {
   for (const Case& c : cases) {
     Outcome outcome = Run(c.report + " --from 2024-03-01 --to 30.04.2024" + Folder());
     EXPECT_EQ(outcome.status, 0) << c.report << ": " << outcome.err;
-    EXPECT_EQ(outcome.out, out.Path(c.file) + ": " + std::to_string(c.rows.size()) + (c.rows.size() == 1 ? " row\n" : " rows\n")) << c.report;
+    EXPECT_EQ(outcome.out, out.Path(c.file) + ": " + std::to_string(c.rows.size()) +
+                               (c.rows.size() == 1 ? " строка" : " строки") + " за 01.03.2024–30.04.2024\n")
+        << c.report;
     EXPECT_EQ(outcome.err, "") << c.report;
     EXPECT_EQ(Rows(out.Path(c.file), c.columns), c.rows) << c.report;
   }
@@ -126,41 +132,87 @@ TEST_F(ExportCommandTest, DatesLeftOutAreThoseTheDialogWouldShow) {
   Outcome outcome = Run("purchases --output april.xlsx" + Folder());
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(Rows(out.Path("april.xlsx"), 6).size(), 1u) << "the payment of 10 April only";
+  EXPECT_EQ(outcome.out, out.Path("april.xlsx") + ": 1 строка за 01.04.2024–30.04.2024\n") << "the period used is named";
   // Only the end given: the start is the stored one.
   outcome = Run("purchases --to 2024-04-05 --output none.xlsx" + Folder());
   EXPECT_EQ(outcome.status, 3) << outcome.err;
   EXPECT_EQ(ShopFiles(), shopBefore) << "export1c.ini is not written";
 }
 
-TEST_F(ExportCommandTest, BadCommandLinesExitTwoWithTheirMessageAndWriteNothing) {
+// A usage mistake: exit 2, one line naming it and the way to the help,
+// nothing written anywhere.
+TEST_F(ExportCommandTest, BadCommandLinesExitTwoWithOneLineAndWriteNothing) {
+  // The period the dialog would show: 2024-04-01 to 2024-04-30.
+  shop.Write("export1c.ini", "[General]\r\nDate start=1711962000\r\nDate stop=1714467600\r\n");
+  shopBefore = ShopFiles();
   struct Case {
     std::string arguments;
-    std::string firstLine;
+    std::string mistake;
   };
   const Case cases[] = {
-      {"sales --from 31.02.2024", "brevan export: not a date (YYYY-MM-DD or DD.MM.YYYY): 31.02.2024"},
-      {"sales --to soon", "brevan export: not a date (YYYY-MM-DD or DD.MM.YYYY): soon"},
-      {"sales --from 2023-02-29", "brevan export: not a date (YYYY-MM-DD or DD.MM.YYYY): 2023-02-29"},
-      {"sales --from 1969-12-31", "brevan export: the date is outside 1970 to 3000: 1969-12-31"},
-      {"sales --to 01.01.3001", "brevan export: the date is outside 1970 to 3000: 01.01.3001"},
-      {"refunds", "brevan export: unknown report: refunds (purchases, sales or expenses)"},
-      {"sales --colour", "brevan export: unknown option: --colour"},
-      {"sales --output", "brevan export: --output needs a value"},
-      {"", "brevan export: which report: purchases, sales or expenses?"},
-      {"sales sales", "brevan export: unexpected argument: sales"},
+      {"sales --from 31.02.2024", "--from: не дата (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ): 31.02.2024"},
+      {"sales --to=soon", "--to: не дата (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ): soon"},
+      {"sales --from 2023-02-29", "--from: не дата (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ): 2023-02-29"},
+      {"sales --from 1969-12-31", "--from: дата вне 1970–3000 годов: 1969-12-31"},
+      {"sales --to 01.01.3001", "--to: дата вне 1970–3000 годов: 01.01.3001"},
+      {"sales --from 31.12.2024 --to 01.01.2024", "--from (31.12.2024) позже --to (01.01.2024)"},
+      {"sales --from=2024-05-01", "--from (01.05.2024) позже конца периода окна (30.04.2024)"},
+      {"sales --to 2024-03-31", "начало периода окна (01.04.2024) позже --to (31.03.2024)"},
+      {"sales --month 2024-13", "--month: не месяц (ГГГГ-ММ): 2024-13"},
+      {"sales --month 03.2024", "--month: не месяц (ГГГГ-ММ): 03.2024"},
+      {"sales --month 1969-12", "--month: дата вне 1970–3000 годов: 1969-12"},
+      {"sales --period last-week",
+       "--period: неизвестный период: last-week (previous-month, current-month, previous-quarter, "
+       "current-quarter, previous-year, current-year)"},
+      {"sales --period previous-month --from 2024-03-01", "--period и --from нельзя задавать вместе"},
+      {"sales --month 2024-03 --to 2024-03-31", "--month и --to нельзя задавать вместе"},
+      {"sales --period=current-year --month=2024-03", "--period и --month нельзя задавать вместе"},
+      {"refunds", "неизвестный отчёт: refunds (purchases, sales или expenses)"},
+      {"sales --colour", "неизвестный параметр: --colour"},
+      {"sales --colour=blue", "неизвестный параметр: --colour"},
+      {"sales -x", "неизвестный параметр: -x"},
+      {"sales --overwrite=yes", "--overwrite не принимает значения"},
+      {"sales --output", "--output: нужно значение"},
+      {"sales --output=", "--output: нужно значение"},
+      {"sales --output --overwrite", "--output: нужно значение"},
+      {"", "не указан отчёт: purchases, sales или expenses"},
+      {"sales sales", "лишний аргумент: sales"},
+      {"sales -- --overwrite", "лишний аргумент: --overwrite"},
+      {"sales --folder '" + shop.Path("none") + "'", "нет такой папки: " + shop.Path("none")},
   };
   for (const Case& c : cases) {
-    Outcome outcome = Run(c.arguments + Folder());
+    Outcome outcome = Run(c.arguments + (c.arguments.find("--folder") == std::string::npos ? Folder() : ""));
     EXPECT_EQ(outcome.status, 2) << c.arguments;
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), c.firstLine) << c.arguments;
-    EXPECT_NE(outcome.err.find("Usage: brevan export"), std::string::npos) << c.arguments;
+    EXPECT_EQ(outcome.err, "brevan export: " + c.mistake + "\nСправка: brevan export --help\n") << c.arguments;
+    EXPECT_EQ(outcome.out, "") << c.arguments;
   }
-  EXPECT_EQ(Run("sales --folder '" + shop.Path("none") + "'").status, 2);
   EXPECT_TRUE(Names(out.path()).empty());
   EXPECT_EQ(ShopFiles(), shopBefore);
+}
+
+// The help is Russian, the option names as they are; -h is --help.
+TEST_F(ExportCommandTest, HelpIsRussianAndNamesEveryOption) {
   Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.substr(0, 20), "Usage: brevan export");
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Использование: brevan export purchases|sales|expenses", 0), 0u) << help.out;
+  for (const char* option : {"--from", "--to", "--month", "--period", "previous-month", "current-month",
+                             "previous-quarter", "current-quarter", "previous-year", "current-year", "--output",
+                             "--overwrite", "--folder", "--open", "-h, --help"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.out.find("Usage"), std::string::npos);
+  Outcome shortHelp = Run("sales -h");
+  EXPECT_EQ(shortHelp.status, 0);
+  EXPECT_EQ(shortHelp.out, help.out);
+}
+
+// The GNU forms: --opt=value, the report anywhere, "--" before an argument
+// that looks like an option.
+TEST_F(ExportCommandTest, GnuFormsOfTheOptions) {
+  Outcome outcome = Run("--from=2024-03-01 --to=31.03.2024" + Folder() + " --output=-march.xlsx -- purchases");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, out.Path("-march.xlsx") + ": 1 строка за 01.03.2024–31.03.2024\n");
+  EXPECT_EQ(Rows(out.Path("-march.xlsx"), 6).size(), 1u);
 }
 
 TEST_F(ExportCommandTest, NoDataFailureAndExistingFile) {
@@ -180,13 +232,136 @@ TEST_F(ExportCommandTest, NoDataFailureAndExistingFile) {
   out.Write("Закупки.xlsx", "an older report");
   outcome = Run("purchases --from 2024-03-01 --to 2024-04-30" + Folder());
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "brevan export: " + out.Path("Закупки.xlsx") + " already exists (--overwrite replaces it)\n");
+  EXPECT_EQ(outcome.err, "brevan export: " + out.Path("Закупки.xlsx") + " уже существует (--overwrite заменит его)\n");
   EXPECT_EQ(out.Read("Закупки.xlsx"), "an older report");
   outcome = Run("purchases --from 2024-03-01 --to 2024-04-30 --overwrite" + Folder());
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(Rows(out.Path("Закупки.xlsx"), 6).size(), 2u);
   EXPECT_EQ(Names(out.path()), std::set<std::string>{"Закупки.xlsx"}) << "no old or temporary file is left";
   EXPECT_EQ(ShopFiles(), shopBefore);
+}
+
+// The day of Moscow (UTC+3 all year) `days` days from today, as DD.MM.YYYY.
+struct Day {
+  int year, month, day;
+};
+Day MoscowToday() {
+  time_t now = time(nullptr) + 3 * 3600;
+  struct tm t;
+  gmtime_r(&now, &t);
+  return Day{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+}
+int64_t MoscowNoon(const Day& d) {
+  struct tm t = {};
+  t.tm_year = d.year - 1900;
+  t.tm_mon = d.month - 1;
+  t.tm_mday = d.day;
+  t.tm_hour = 12;
+  return static_cast<int64_t>(timegm(&t)) - 3 * 3600;
+}
+std::string Text(const Day& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", d.day, d.month, d.year);
+  return text;
+}
+Day LastDay(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return Day{year, month, kDays[month - 1] + (month == 2 && leap)};
+}
+
+// A scheduled job names its period: a month, or a period relative to
+// today on the local calendar; the result line says which days it took.
+TEST_F(ExportCommandTest, MonthsAndNamedPeriodsChooseThePeriod) {
+  Outcome outcome = Run("purchases --month 2024-03 --output march.xlsx" + Folder());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, out.Path("march.xlsx") + ": 1 строка за 01.03.2024–31.03.2024\n");
+  outcome = Run("purchases --month=2024-02 --output february.xlsx" + Folder());
+  EXPECT_EQ(outcome.status, 3) << "no payment in February";
+
+  // One expense on the first day of each period that the names take.
+  Day today = MoscowToday();
+  int quarter = (today.month - 1) / 3 * 3 + 1;
+  auto monthsBack = [&](int month, int back) {
+    int m = today.year * 12 + month - 1 - back;
+    return Day{m / 12, m % 12 + 1, 1};
+  };
+  struct Case {
+    const char* name;
+    Day first, last;
+  };
+  const Day previousMonth = monthsBack(today.month, 1), previousQuarter = monthsBack(quarter, 3);
+  const Case cases[] = {
+      {"current-month", Day{today.year, today.month, 1}, LastDay(today.year, today.month)},
+      {"previous-month", previousMonth, LastDay(previousMonth.year, previousMonth.month)},
+      {"current-quarter", Day{today.year, quarter, 1}, LastDay(today.year, quarter + 2)},
+      {"previous-quarter", previousQuarter, LastDay(previousQuarter.year, previousQuarter.month + 2)},
+      {"current-year", Day{today.year, 1, 1}, Day{today.year, 12, 31}},
+      {"previous-year", Day{today.year - 1, 1, 1}, Day{today.year - 1, 12, 31}},
+  };
+  std::vector<std::string> rows = {"INSERT INTO currencies (id, currency_code) VALUES (1, 'RUB')"};
+  int id = 1;
+  for (const Case& c : cases)
+    rows.push_back("INSERT INTO expenses (id, expense_date, name, cost, currency_id, is_deleted, record_type, "
+                   "expense_type_id, payment_type) VALUES (" + std::to_string(id++) + ", " +
+                   std::to_string(MoscowNoon(c.first)) + ", 'Аренда', 10, 1, 0, -1, 1, 1)");
+  std::remove(shop.Path("kesto.db").c_str());
+  MakeShop(rows);
+  for (const Case& c : cases) {
+    std::string file = std::string(c.name) + ".xlsx";
+    outcome = Run(std::string("expenses --period ") + c.name + " --output " + file + Folder());
+    EXPECT_EQ(outcome.status, 0) << c.name << ": " << outcome.err;
+    std::string period = " за " + Text(c.first) + "–" + Text(c.last) + "\n";
+    ASSERT_GT(outcome.out.size(), period.size()) << c.name;
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - period.size()), period) << c.name;
+  }
+}
+
+// The result line speaks Russian: 1 строка, 2 строки, 5 строк.
+TEST_F(ExportCommandTest, TheRowCountTakesItsRussianForm) {
+  std::vector<std::string> rows = {"INSERT INTO currencies (id, currency_code) VALUES (1, 'RUB')"};
+  for (int id = 1; id <= 22; ++id)
+    rows.push_back("INSERT INTO expenses (id, expense_date, name, cost, currency_id, is_deleted, record_type, "
+                   "expense_type_id, payment_type) VALUES (" + std::to_string(id) + ", " +
+                   std::to_string(1709629200 + 86400 * (id - 1)) + ", 'Аренда', 10, 1, 0, -1, 1, 1)");
+  std::remove(shop.Path("kesto.db").c_str());
+  MakeShop(rows);
+  // 5 March 2024 and the days after it: one expense a day.
+  const std::pair<const char*, const char*> cases[] = {
+      {"2024-03-05", "1 строка за 05.03.2024–05.03.2024"}, {"2024-03-06", "2 строки за 05.03.2024–06.03.2024"},
+      {"2024-03-09", "5 строк за 05.03.2024–09.03.2024"},  {"2024-03-15", "11 строк за 05.03.2024–15.03.2024"},
+      {"2024-03-25", "21 строка за 05.03.2024–25.03.2024"}, {"2024-03-26", "22 строки за 05.03.2024–26.03.2024"},
+  };
+  for (const auto& c : cases) {
+    Outcome outcome = Run(std::string("expenses --overwrite --from 2024-03-05 --to ") + c.first + Folder());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, out.Path("Прочие расходы.xlsx") + ": " + c.second + "\n");
+  }
+}
+
+// --open that cannot open: the file is saved, exit 0, one line of ours on
+// stderr and none of the opener's.
+TEST_F(ExportCommandTest, OpenThatCannotOpenSaysSoInOneLine) {
+  // No display at all.
+  Outcome outcome = Run("purchases --month 2024-03 --open" + Folder());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, out.Path("Закупки.xlsx") + ": 1 строка за 01.03.2024–31.03.2024\n");
+  EXPECT_EQ(outcome.err, "brevan export: файл сохранён, но открыть его не удалось: нет дисплея (не задан DISPLAY)\n");
+  EXPECT_EQ(Rows(out.Path("Закупки.xlsx"), 6).size(), 1u);
+
+  // A display, and an opener that finds no application: its noise stays
+  // out, its answer is told.
+  mkdir(logs.Path("bin").c_str(), 0755);
+  logs.Write("bin/xdg-open", "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+  chmod(logs.Path("bin/xdg-open").c_str(), 0755);
+  std::string command = "cd '" + out.path() + "' && env DISPLAY=:99 PATH='" + logs.Path("bin") +
+                        ":/usr/bin:/bin' TZ=Europe/Moscow '" BREVAN_EXECUTABLE "' export purchases --month 2024-03 "
+                        "--open --overwrite" + Folder() + " >'" + logs.Path("out") + "' 2>'" + logs.Path("err") + "'";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << logs.Read("err");
+  EXPECT_EQ(logs.Read("err"),
+            "brevan export: файл сохранён, но открыть его не удалось: нет программы, которая открывает такие файлы\n");
+  EXPECT_EQ(logs.Read("out"), out.Path("Закупки.xlsx") + ": 1 строка за 01.03.2024–31.03.2024\n");
 }
 
 // A shop large enough that its sales report takes a couple of seconds.

@@ -373,7 +373,7 @@ TEST(FileSafety, ASignalDuringOrAfterTheSaveLeavesTheSavedWorkbook) {
     w.out.Write("report.xlsx", "the older report\n");
     BrevanRun run = w.RunTraced("fsync", {inject}, w.Output(), true);
     EXPECT_EQ(run.status, 0) << inject << ": " << run.err;
-    EXPECT_EQ(run.out, w.Output() + ": 300 rows\n") << inject;
+    EXPECT_EQ(run.out, w.Output() + ": 300 строк за 01.03.2024–31.03.2024\n") << inject;
     EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"}) << inject;
     EXPECT_EQ(Cells(w.Output()).count("A301"), 1u) << inject;
   }
@@ -447,13 +447,15 @@ TEST(FileSafety, TwoRunsWithoutOverwriteToOnePathNeverReplaceEachOther) {
     for (const BrevanRun& run : runs) {
       if (run.status == 0) {
         ++saved;
-        EXPECT_EQ(run.out, w.Output() + ": 20000 rows\n");
+        EXPECT_EQ(run.out, w.Output() + ": 20000 строк за 01.03.2024–31.03.2024\n");
       } else {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(LastLine(run.err).find(w.Output()), std::string::npos) << run.err;
-        EXPECT_NE(LastLine(run.err).find(" already exists"), std::string::npos) << run.err;
+        EXPECT_TRUE(LastLine(run.err).find(" already exists") != std::string::npos ||
+                    LastLine(run.err).find(" уже существует") != std::string::npos)
+            << run.err;
         if (LastLine(run.err).find(kSave) != 0) {
-          EXPECT_EQ(LastLine(run.err), "brevan export: " + w.Output() + " already exists (--overwrite replaces it)");
+          EXPECT_EQ(LastLine(run.err), "brevan export: " + w.Output() + " уже существует (--overwrite заменит его)");
         }
       }
     }
@@ -473,7 +475,7 @@ TEST(FileSafety, AWorkerThreadThatCannotStartLeavesTheWorkToTheCaller) {
   World w(20000);
   BrevanRun run = w.RunTraced("clone,clone3", {"clone,clone3:error=EAGAIN"}, w.Output(), false);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, w.Output() + ": 20000 rows\n");
+  EXPECT_EQ(run.out, w.Output() + ": 20000 строк за 01.03.2024–31.03.2024\n");
   EXPECT_EQ(Cells(w.Output()).count("A20001"), 1u);
 }
 
@@ -536,7 +538,7 @@ const ShopCase kShopCases[] = {
        CrashAfter(w.shop.Path("kesto.db"), {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
                                            "UPDATE payments SET cost = 5 WHERE id > 1250"});
      },
-     0, "{output}: 300 rows"},
+     0, "{output}: 300 строк за 01.03.2024–31.03.2024"},
     {"WriteAheadLogWithoutItsIndex",
      [](World& w) {
        CrashAfter(w.shop.Path("kesto.db"), {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
@@ -544,7 +546,7 @@ const ShopCase kShopCases[] = {
        unlink(w.shop.Path("kesto.db-shm").c_str());
      },
      1, Unfinished("unable to open database file")},
-    {"WriteAheadLogModeClosedCleanly", [](World& w) { w.Sql("PRAGMA journal_mode=WAL"); }, 0, "{output}: 300 rows"},
+    {"WriteAheadLogModeClosedCleanly", [](World& w) { w.Sql("PRAGMA journal_mode=WAL"); }, 0, "{output}: 300 строк за 01.03.2024–31.03.2024"},
     // The change outgrows the cache, so the file is written before the
     // commit that never comes.
     {"HotJournalLeftByACrash",
@@ -685,7 +687,7 @@ TEST(FileSafety, ALinkAtThePathCountsAndIsKept) {
   // Dangling, without --overwrite: something is there.
   BrevanRun refused = w.Run(w.Output(), false);
   EXPECT_EQ(refused.status, 1) << refused.err;
-  EXPECT_EQ(LastLine(refused.err), "brevan export: " + w.Output() + " already exists (--overwrite replaces it)");
+  EXPECT_EQ(LastLine(refused.err), "brevan export: " + w.Output() + " уже существует (--overwrite заменит его)");
   EXPECT_EQ(FolderNames(w.spare.Path("archive")), std::set<std::string>());
   // With it: the file the link names is written in its own folder, twice
   // (a new one, then over it).
@@ -710,7 +712,7 @@ TEST(FileSafety, AFolderAsOutputGetsTheReportsOwnName) {
   for (const std::string& output : {w.out.Path("reports"), w.out.Path("reports/")}) {
     BrevanRun run = w.Run(output, true);
     EXPECT_EQ(run.status, 0) << output << ": " << run.err;
-    EXPECT_EQ(run.out, w.out.Path("reports/Закупки.xlsx") + ": 300 rows\n") << output;
+    EXPECT_EQ(run.out, w.out.Path("reports/Закупки.xlsx") + ": 300 строк за 01.03.2024–31.03.2024\n") << output;
   }
   EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"reports"});
   EXPECT_EQ(FolderNames(w.out.Path("reports")), std::set<std::string>{"Закупки.xlsx"});
@@ -721,10 +723,10 @@ TEST(FileSafety, EveryMessageNamesTheFinalPath) {
   w.out.Write("rep.xlsx", "the older report\n");
   BrevanRun refused = w.Run(w.out.Path("rep"), false);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(LastLine(refused.err), "brevan export: " + w.Output("rep.xlsx") + " already exists (--overwrite replaces it)");
+  EXPECT_EQ(LastLine(refused.err), "brevan export: " + w.Output("rep.xlsx") + " уже существует (--overwrite заменит его)");
   BrevanRun saved = w.Run(w.out.Path("rep"), true);
   EXPECT_EQ(saved.status, 0) << saved.err;
-  EXPECT_EQ(saved.out, w.Output("rep.xlsx") + ": 300 rows\n");
+  EXPECT_EQ(saved.out, w.Output("rep.xlsx") + ": 300 строк за 01.03.2024–31.03.2024\n");
   EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"rep.xlsx"});
 }
 
@@ -780,7 +782,7 @@ TEST(FileSafety, TheTemporaryFolderPlaysNoPart) {
   for (const std::string& tmpdir : {w.spare.Path("missing"), unwritable, std::string("/proc")}) {
     BrevanRun run = w.RunWith({"env", "TMPDIR=" + tmpdir}, w.Output(), true);
     EXPECT_EQ(run.status, 0) << tmpdir << ": " << run.err;
-    EXPECT_EQ(run.out, w.Output() + ": 200000 rows\n") << tmpdir;
+    EXPECT_EQ(run.out, w.Output() + ": 200000 строк за 01.03.2024–31.03.2024\n") << tmpdir;
   }
   EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"});
   EXPECT_EQ(Cells(w.Output()).count("A200001"), 1u);

@@ -347,7 +347,11 @@ class Scene {
     args.insert(args.end(), more.begin(), more.end());
     m_shopBefore = FolderBytes(m_shop.path());
     m_outBefore = FolderBytes(m_out.path());
-    return RunBrevan(args, m_out.path(), {"TZ=Europe/Moscow"}, timeoutSeconds);
+    // A file is opened only where a display could show it.
+    std::vector<std::string> environment = {"TZ=Europe/Moscow"};
+    for (const std::string& arg : more)
+      if (arg == "--open") environment.push_back("DISPLAY=:99");
+    return RunBrevan(args, m_out.path(), environment, timeoutSeconds);
   }
 
   // No password in what the run showed, in any file it wrote or left in
@@ -374,6 +378,7 @@ class Scene {
 
   std::string Opened() const { return m_tools.Read("opened"); }
   std::string OutFolder() const { return m_out.path(); }
+  std::string ShopFolder() const { return m_shop.path(); }
 
  private:
   TempFolder m_shop, m_out, m_home, m_tools;
@@ -797,7 +802,7 @@ TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
     watch.join();
     EXPECT_EQ(run.status, 128 + c.signal) << run.out << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "brevan export: interrupted\n");
+    EXPECT_EQ(run.err, "brevan export: прервано\n");
     if (!c.overOldReport) {
       EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
     }
@@ -807,42 +812,95 @@ TEST_F(FirebirdLargeShopTest, SignalWhileTheRowsAreReadLeavesNothingAtThePath) {
   }
 }
 
-// True while a signal waits to be delivered to the process (its own or
-// its threads' shared set).
-bool SignalPending(pid_t pid, int signo) {
-  std::string status = TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/status");
-  for (const char* field : {"\nSigPnd:", "\nShdPnd:"}) {
-    size_t at = status.find(field);
-    if (at == std::string::npos) continue;
-    unsigned long long mask = std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16);
-    if (mask & (1ull << (signo - 1))) return true;
+// A server that stops answering (frozen, not gone, as a link that drops
+// without a reset looks) holds the export in a call it cannot leave.
+// There is no timeout by default: the run still waits seconds later. The
+// first Ctrl+C or SIGTERM ends it within 2 seconds, whatever call it waits
+// in, with 128 + the signal and nothing at the path; --timeout ends it by
+// itself with a message naming the server.
+struct FrozenCase {
+  const char* name;
+  int signal;                    // sent after `waitSeconds`; 0: none
+  std::vector<std::string> more;  // more arguments
+  int status;
+  const char* message;  // the start of stderr
+};
+
+TEST_F(FirebirdLargeShopTest, AFrozenServerEndsTheRunAtTheFirstSignalOrAtTheTimeout) {
+  const std::string server = m_own.server().host + "/" + m_own.server().port + ":" + m_path;
+  const FrozenCase cases[] = {
+      {"CtrlC", SIGINT, {}, 128 + SIGINT, "brevan export: прервано\n"},
+      {"Term", SIGTERM, {}, 128 + SIGTERM, "brevan export: прервано\n"},
+      {"Timeout", 0, {"--timeout", "3"}, 1, "brevan export: сервер базы данных "},
+  };
+  for (const FrozenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = "Продажи за год.xlsx";
+    bool frozen = false, stillRunning = false;
+    std::chrono::steady_clock::time_point signalled, frozenAt;
+    std::thread watch([&] {
+      WatchExport(m_own.server(), m_path, 120, [&](pid_t pid) {
+        if (!pid) return;
+        frozen = m_own.Signal(SIGSTOP);
+        frozenAt = std::chrono::steady_clock::now();
+        if (!c.signal) return;
+        // Three seconds on, the run still waits: nothing gives up by itself.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        stillRunning = kill(pid, 0) == 0 && ParentOf(pid) == getpid();
+        signalled = std::chrono::steady_clock::now();
+        kill(pid, c.signal);
+      });
+    });
+    // The limit catches a run that the signal does not end.
+    BrevanRun run = m_scene->Export("sales", output, 120, c.more);
+    const auto ended = std::chrono::steady_clock::now();
+    watch.join();
+    if (frozen) m_own.Signal(SIGCONT);
+    ASSERT_TRUE(frozen) << "the export was never seen reading its rows, or the server could not be held";
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(StartsWith(run.err, c.message)) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    if (c.signal) {
+      EXPECT_TRUE(stillRunning) << "the run ended before the signal";
+      EXPECT_LT(ended - signalled, std::chrono::seconds(2)) << "the signal did not end the run at once";
+    } else {
+      EXPECT_NE(run.err.find(server), std::string::npos) << "the server is not named: " << run.err;
+      EXPECT_GE(ended - frozenAt, std::chrono::seconds(3) - std::chrono::milliseconds(100));
+      EXPECT_LT(ended - frozenAt, std::chrono::seconds(6)) << "the timeout did not end the run";
+    }
+    EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
+    m_scene->ExpectNoPassword(run, {m_own.server().password});
+    m_scene->ExpectOldReportKept();
   }
-  return false;
 }
 
-// A server that stops answering (frozen, not gone) holds the export in a
-// call it cannot leave; the first Ctrl+C waits for the next progress
-// notice, which does not come, and the second ends the run.
-TEST_F(FirebirdLargeShopTest, SecondCtrlCEndsARunThatWaitsOnAFrozenServer) {
-  const std::string output = "Продажи за год.xlsx";
-  bool frozen = false;
-  std::thread watch([&] {
-    WatchExport(m_own.server(), m_path, 120, [&](pid_t pid) {
-      if (!pid) return;
-      frozen = m_own.Signal(SIGSTOP);
-      kill(pid, SIGINT);
-      for (int i = 0; i < 1000 && SignalPending(pid, SIGINT); ++i) usleep(10 * 1000);
-      kill(pid, SIGINT);
-    });
-  });
-  // The limit catches a run that the second Ctrl+C does not end.
-  BrevanRun run = m_scene->Export("sales", output, 120);
-  watch.join();
-  if (frozen) m_own.Signal(SIGCONT);
-  ASSERT_TRUE(frozen) << "the export was never seen reading its rows, or the server could not be held";
-  EXPECT_EQ(run.status, 128 + SIGINT) << run.out << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
+// A server frozen before the connection is made: the client gives up after
+// its connect timeout of 30 seconds, and the message says that the server
+// did not answer (the client's own words say it rejected the connection).
+// A signal meanwhile ends the run at once.
+TEST_F(FirebirdLargeShopTest, AServerFrozenBeforeTheConnectionIsNamedAsNotAnswering) {
+  ASSERT_TRUE(m_own.Signal(SIGSTOP));
+  ChildProcess signalled({BREVAN_EXECUTABLE, "export", "sales", "--from", "2024-01-01", "--to", "2024-12-31",
+                          "--output", m_scene->OutputPath("Продажи за год.xlsx"), "--folder", m_scene->ShopFolder()},
+                         m_scene->OutFolder(), {"TZ=Europe/Moscow"});
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const auto sent = std::chrono::steady_clock::now();
+  signalled.Signal(SIGTERM);
+  BrevanRun interrupted = signalled.Wait(60);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+  EXPECT_EQ(interrupted.status, 128 + SIGTERM) << interrupted.err;
+  EXPECT_EQ(interrupted.err, "brevan export: прервано\n");
+
+  const auto start = std::chrono::steady_clock::now();
+  BrevanRun run = m_scene->Export("sales", Scene::ReportName(), 120);
+  const auto took = std::chrono::steady_clock::now() - start;
+  m_own.Signal(SIGCONT);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, std::string(kConnectFailed) +
+                         "the server did not answer within 30 seconds (connection rejected by remote interface)\n");
+  EXPECT_GE(took, std::chrono::seconds(29));
+  EXPECT_LT(took, std::chrono::seconds(40));
   m_scene->ExpectNoPassword(run, {m_own.server().password});
   m_scene->ExpectOldReportKept();
 }

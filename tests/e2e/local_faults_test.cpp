@@ -303,7 +303,7 @@ const char kSaveCall[] =
     "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция IDispatch::Invoke(\"SaveAs\"=0000011c) "
     "вернула ошибку ";
 const char kNoData[] = "В указанный период в вашей базе данных не было информации для выгрузки в Excel";
-const char kInterrupted[] = "brevan export: interrupted";
+const char kInterrupted[] = "brevan export: прервано";
 
 // ---------------------------------------------------------------------------
 // Acts
@@ -452,8 +452,9 @@ struct FaultCase {
   const char* name;
   std::function<void(Scene&)> arrange;
   int status;
-  // The last line on stderr, or stdout of a saved report; "{shop}" and
-  // "{output}" stand for the paths; a "*" at the end matches any rest.
+  // The last line on stderr, or stdout of a saved report; "{shop}",
+  // "{output}" and "{folder}" (the output's) stand for the paths; a "*" at
+  // the end matches any rest.
   std::string message;
   Left left;
   std::function<BrevanRun(Scene&)> act;  // empty: a plain run
@@ -555,7 +556,7 @@ const std::vector<FaultCase>& Cases() {
          s.output = s.out.Path("März/report.xlsx");
          s.oldReport = false;
        },
-       1, S(kSaveCall, "0x80070003"), Left::Nothing},
+       1, S(kSaveCall, "0x80070003 (системе не удаётся найти указанный путь: {folder})"), Left::Nothing},
       {"OutputFolderIsAFile",
        [](Scene& s) {
          MarchShop(s);
@@ -563,25 +564,35 @@ const std::vector<FaultCase>& Cases() {
          s.output = s.out.Path("reports/report.xlsx");
          s.oldReport = false;
        },
-       1, S(kSaveCall, "0x80070003"), Left::Nothing},
-      {"OutputFolderNotWritableWithAnOlderReport", MarchShop, 1, S(kSaveCall, "0x80070005"), Left::Nothing,
-       RunInRefusingFolder},
+       1, S(kSaveCall, "0x80070003 (системе не удаётся найти указанный путь: {folder})"), Left::Nothing},
+      // Symptom: a folder that is a link to itself read as "the parameter is
+      // incorrect" (0x80070057).
+      {"OutputFolderIsALinkToItself",
+       [](Scene& s) {
+         MarchShop(s);
+         if (symlink("loop", s.out.Path("loop").c_str()) != 0) s.Fail("symlink");
+         s.output = s.out.Path("loop/report.xlsx");
+         s.oldReport = false;
+       },
+       1, S(kSaveCall, "0x80070781 (системе не удаётся разрешить имя файла: {output})"), Left::Nothing},
+      {"OutputFolderNotWritableWithAnOlderReport", MarchShop, 1,
+       S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunInRefusingFolder},
       {"OutputFolderNotWritable",
        [](Scene& s) {
          MarchShop(s);
          s.oldReport = false;
        },
-       1, S(kSaveCall, "0x80070005"), Left::Nothing, RunInRefusingFolder},
-      {"OutputOnAReadOnlyFileSystemWithAnOlderReport", MarchShop, 1, S(kSaveCall, "0x80070005"), Left::Nothing,
-       RunOnReadOnlyMount, kRoot},
+       1, S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunInRefusingFolder},
+      {"OutputOnAReadOnlyFileSystemWithAnOlderReport", MarchShop, 1,
+       S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunOnReadOnlyMount, kRoot},
       {"OutputOnAReadOnlyFileSystem",
        [](Scene& s) {
          MarchShop(s);
          s.oldReport = false;
        },
-       1, S(kSaveCall, "0x80070005"), Left::Nothing, RunOnReadOnlyMount, kRoot},
+       1, S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunOnReadOnlyMount, kRoot},
       // 3000 payments make a workbook of about 70 KB.
-      {"OutputOnAFullFileSystem", [](Scene& s) { PaymentsShop(s, 3000); }, 1, S(kSaveCall, "0x80070070"),
+      {"OutputOnAFullFileSystem", [](Scene& s) { PaymentsShop(s, 3000); }, 1, S(kSaveCall, "0x80070070 (недостаточно места на диске: {output})"),
        Left::Nothing, RunOnFullMount, kRoot},
       {"TwoExportsAtOnceToOnePath",
        [](Scene& s) {
@@ -596,7 +607,7 @@ const std::vector<FaultCase>& Cases() {
       // The sheet's last row.
       {"ReportPastTheSheetsLastRow", [](Scene& s) { PaymentsShop(s, 1048576); }, 1,
        "Не удалось записать данные в таблицу Excel: в листе Excel не может быть больше 1048576 строк", Left::Nothing},
-      {"ReportUpToTheSheetsLastRow", [](Scene& s) { PaymentsShop(s, 1048575); }, 0, "{output}: 1048575 rows",
+      {"ReportUpToTheSheetsLastRow", [](Scene& s) { PaymentsShop(s, 1048575); }, 0, "{output}: 1048575 строк за *",
        Left::Saved},
 
       // kesto.ini, read as the shop program reads it.
@@ -605,13 +616,13 @@ const std::vector<FaultCase>& Cases() {
          MarchShop(s);
          s.Write("kesto.ini", Garbage(4096));
        },
-       0, "{output}: 2 rows", Left::Saved},
+       0, "{output}: 2 строки за *", Left::Saved},
       {"ShopSettingsWithA100KbValueCutTo254Zeros",
        [](Scene& s) {
          MarchShop(s);
          s.Write("kesto.ini", "[General]\r\nNETWORK MODE=" + std::string(100000, '0') + "1\r\n" + kUnreachableServer);
        },
-       0, "{output}: 2 rows", Left::Saved},
+       0, "{output}: 2 строки за *", Left::Saved},
       {"ShopSettingsAfterA100KbLine",
        [](Scene& s) {
          MarchShop(s);
@@ -623,7 +634,7 @@ const std::vector<FaultCase>& Cases() {
          MarchShop(s);
          s.Write("kesto.ini", std::string("NETWORK MODE=1\r\n[Network]\r\nNETWORK MODE=1\r\n") + kUnreachableServer);
        },
-       0, "{output}: 2 rows", Left::Saved},
+       0, "{output}: 2 строки за *", Left::Saved},
       {"ShopSettingsWithANetworkModeBeyondAnyNumber",
        [](Scene& s) {
          MarchShop(s);
@@ -651,7 +662,7 @@ const std::vector<FaultCase>& Cases() {
          MarchShop(s);
          s.Write("kesto.ini", std::string("\xEF\xBB\xBF[General]\r\nNETWORK MODE=1\r\n") + kUnreachableServer);
        },
-       0, "{output}: 2 rows", Left::Saved},
+       0, "{output}: 2 строки за *", Left::Saved},
       {"ShopSettingsWithAUtf8MarkBeforeAComment",
        [](Scene& s) {
          MarchShop(s);
@@ -663,7 +674,7 @@ const std::vector<FaultCase>& Cases() {
          MarchShop(s);
          mkdir(s.shop.Path("kesto.ini").c_str(), 0755);
        },
-       0, "{output}: 2 rows", Left::Saved},
+       0, "{output}: 2 строки за *", Left::Saved},
 
       // export1c.ini with the dates left out of the command.
       {"PeriodSettingsOfBinaryGarbage",
@@ -671,19 +682,19 @@ const std::vector<FaultCase>& Cases() {
          PeriodShop(s);
          s.Write("export1c.ini", Garbage(4096));
        },
-       0, "{output}: 1 row", Left::Saved},
+       0, "{output}: 1 строка за *", Left::Saved},
       {"PeriodSettingsWithEmptyValues",
        [](Scene& s) {
          PeriodShop(s);
          s.Write("export1c.ini", "[General]\r\nDate start=\r\nDate stop=\r\n");
        },
-       0, "{output}: 1 row", Left::Saved},
+       0, "{output}: 1 строка за *", Left::Saved},
       {"PeriodSettingsIsAFolder",
        [](Scene& s) {
          PeriodShop(s);
          mkdir(s.shop.Path("export1c.ini").c_str(), 0755);
        },
-       0, "{output}: 1 row", Left::Saved},
+       0, "{output}: 1 строка за *", Left::Saved},
       // A text reads as 0: 1 January 1970, which in UTC starts the period...
       {"PeriodSettingsWithATextStartInUtc",
        [](Scene& s) {
@@ -691,7 +702,7 @@ const std::vector<FaultCase>& Cases() {
          s.Write("export1c.ini", "[General]\r\nDate start=вчера\r\n");
          s.environment = {"TZ=UTC"};
        },
-       0, "{output}: 2 rows", Left::Saved},
+       0, "{output}: 2 строки за *", Left::Saved},
       // ...and in Moscow is a day that begins before 1970.
       {"PeriodSettingsWithATextStartInMoscow",
        [](Scene& s) {
@@ -741,16 +752,18 @@ const std::vector<FaultCase>& Cases() {
          PaymentsShop(s, 200000);
          s.oldReport = false;
        },
-       0, "{output}: 200000 rows", Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "INT"); },
+       0, "{output}: 200000 строк за *", Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "INT"); },
        kStrace},
-      {"SigtermWhileSavingOverAnOlderReport", [](Scene& s) { PaymentsShop(s, 200000); }, 0, "{output}: 200000 rows",
+      {"SigtermWhileSavingOverAnOlderReport", [](Scene& s) { PaymentsShop(s, 200000); }, 0, "{output}: 200000 строк за *",
        Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "TERM"); }, kStrace},
   };
   return cases;
 }
 
 std::string Fill(std::string text, const Scene& s) {
-  for (const auto& token : std::map<std::string, std::string>{{"{shop}", s.shop.path()}, {"{output}", s.Output()}}) {
+  std::string folder = s.Output().substr(0, s.Output().rfind('/'));
+  for (const auto& token :
+       std::map<std::string, std::string>{{"{shop}", s.shop.path()}, {"{output}", s.Output()}, {"{folder}", folder}}) {
     for (size_t at; (at = text.find(token.first)) != std::string::npos;) text.replace(at, token.first.size(), token.second);
   }
   return text;
@@ -794,7 +807,8 @@ TEST_P(LocalFaultTest, EndsWithItsMessageAndLeavesEverythingElseAsItWas) {
   if (!(c.needs & kOwnChecks)) {
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {
-      EXPECT_EQ(run.out, Fill(c.message, s) + "\n");
+      EXPECT_EQ(run.out.empty() ? ' ' : run.out.back(), '\n') << "one line";
+      EXPECT_PRED2(Matches, LastLine(run.out), Fill(c.message, s));
       EXPECT_EQ(run.err, "");
     } else {
       EXPECT_PRED2(Matches, LastLine(run.err), Fill(c.message, s)) << run.err;

@@ -23,7 +23,7 @@ TEST(EndToEndTest, ExportOfAStatedShopWithoutADisplay) {
                              shop.path()},
                             out.path(), {"TZ=Europe/Moscow"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, out.Path("Прочие расходы.xlsx") + ": 1 row\n");
+  EXPECT_EQ(run.out, out.Path("Прочие расходы.xlsx") + ": 1 строка за 01.03.2024–31.03.2024\n");
   WorkbookContent content;
   ASSERT_TRUE(ReadWorkbook(out.Path("Прочие расходы.xlsx"), &content, &error)) << error;
   EXPECT_EQ(content.cells["B2"], "s \"Аренда\" General Calibri/11");

@@ -238,12 +238,13 @@ struct TextSlot {
   Report report;
   const char* update;  // takes the value's SQL expression
   const char* cell;
+  const char* where;   // what a message about the cell adds
 };
 
 const TextSlot kTextSlots[] = {
-    {Report::Purchases, "UPDATE suppliers SET name=%s", "C2"},
-    {Report::Sales, "UPDATE goods SET name=%s", "B2"},
-    {Report::Expenses, "UPDATE expenses SET name=%s", "B2"},
+    {Report::Purchases, "UPDATE suppliers SET name=%s", "C2", " (ячейка C2, столбец «Поставщик», документ П-1)"},
+    {Report::Sales, "UPDATE goods SET name=%s", "B2", " (ячейка B2, столбец «Наименование», документ Р-1)"},
+    {Report::Expenses, "UPDATE expenses SET name=%s", "B2", " (ячейка B2, столбец «Причина», расход 7)"},
 };
 
 std::vector<ValueCase> TextValueCases() {
@@ -254,7 +255,10 @@ std::vector<ValueCase> TextValueCases() {
       update.replace(update.find("%s"), 2, t.value);
       std::map<std::string, std::string> cells;
       if (t.message.empty()) cells[slot.cell] = t.expected;
-      ValueCase c(std::string(CommandName(slot.report)) + "_" + t.name, slot.report, {update}, cells, t.message);
+      // A text too long for a cell names the cell, its column and the
+      // row's document.
+      const std::string message = t.message == kTooLong ? t.message + slot.where : t.message;
+      ValueCase c(std::string(CommandName(slot.report)) + "_" + t.name, slot.report, {update}, cells, message);
       c.xml = t.xml;
       cases.push_back(c);
     }
@@ -347,16 +351,16 @@ std::vector<ValueCase> NumberValueCases() {
         {"F3", Number("0", "0.00")}, {"H3", Number("0", "0.00")}}},
       {"sales_Price17Digits", Report::Sales, {"UPDATE waybill_items SET price=1234567.8901234567 WHERE id=501"},
        {{"F2", Number("2469135.78", "0.00")}, {"F3", Number("3703703.67", "0.00")}}},
-      // A decimal count outside 0..15 takes the nearer end. With 15
-      // decimals 2.25 has 16 significant digits: it stays text, exact.
+      // A decimal count outside 0..15 takes the nearer end; a quantity it
+      // would round keeps its own decimals.
       {"sales_DecimalPlacesMinusOne", Report::Sales,
        {"UPDATE goods SET decimal_places=-1", "UPDATE shipment_sales SET quantity=2.25"},
-       {{"C2", Number("2", "0")}, {"C3", Number("3", "0")}, {"F2", Number("225", "0.00")}}},
+       {{"C2", Number("2.25", "0.00")}, {"C3", Number("2.75", "0.00")}, {"F2", Number("225", "0.00")}}},
       {"sales_DecimalPlaces99", Report::Sales,
        {"UPDATE goods SET decimal_places=99", "UPDATE shipment_sales SET quantity=2.25"},
-       {{"C2", Text("2.250000000000000")}, {"C3", Text("2.750000000000000")}}},
+       {{"C2", Number("2.25", "0.000000000000000")}, {"C3", Number("2.75", "0.000000000000000")}}},
       {"sales_DecimalPlacesNull", Report::Sales,
-       {"UPDATE goods SET decimal_places=NULL", "UPDATE shipment_sales SET quantity=2.25"},
+       {"UPDATE goods SET decimal_places=NULL", "UPDATE shipment_sales SET quantity=2"},
        {{"C2", Number("2", "0")}, {"C3", Number("3", "0")}}},
       // NULL figures read as 0, NULL texts as empty; a NULL tax mode is
       // code 0.
@@ -436,12 +440,12 @@ std::vector<ValueCase> DateValueCases() {
                {}, RefusedDate("6004596496")),
       DateCase("sales_PaidIn2160", Report::Sales, {"UPDATE payments SET payment_date=6004596496"}, {},
                RefusedDate("6004596496"), "Europe/Moscow", "2160-04-01", "2160-04-30"),
-      // NULL reads as 0: a sale or lot without a date shows 01.01.1970; a
-      // payment or expense without one is never selected.
+      // A sale or lot without a date has an empty date cell; a payment or
+      // expense without one is never selected.
       DateCase("sales_SaleWithoutADate", Report::Sales, {"UPDATE waybills SET waybill_date=NULL WHERE id=50"},
-               {{"A2", Date("1970-01-01")}, {"J2", Date("2024-02-27")}}, ""),
+               {{"A2", kNoCell}, {"J2", Date("2024-02-27")}}, ""),
       DateCase("sales_LotWithoutADate", Report::Sales, {"UPDATE waybills SET waybill_date=NULL WHERE id=60"},
-               {{"A2", Date("2024-03-05")}, {"J2", Date("1970-01-01")}}, ""),
+               {{"A2", Date("2024-03-05")}, {"J2", kNoCell}}, ""),
       DateCase("purchases_PaymentWithoutADate", Report::Purchases, {"UPDATE payments SET payment_date=NULL"}, {},
                kNoData),
       DateCase("expenses_ExpenseWithoutADate", Report::Expenses, {"UPDATE expenses SET expense_date=NULL"}, {},

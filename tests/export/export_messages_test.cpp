@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.fake.failInvoke["Add"] = E_OUTOFMEMORY;
                     },
                     "Не удалось создать новую рабочую книгу Excel: Failed to create a new Excel workbook: "
-                    "Функция IDispatch::Invoke(\"Add\"=000000b5) вернула ошибку 0x8007000e",
+                    "Функция IDispatch::Invoke(\"Add\"=000000b5) вернула ошибку 0x8007000e (недостаточно памяти для "
+                    "завершения операции)",
                     ExportOutcome::Failed},
         MessageCase{"the server refuses a header title", kSales,
                     [](ExportMessagesTest& t) {
@@ -312,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.MakeMarchShop({"UPDATE suppliers SET name='" + TooLongForACell() + "'"});
                     },
                     "Не удалось записать данные в таблицу Excel: Не удалось записать диапазон использованных ячеек Excel: "
-                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a",
+                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a "
+                    "(ячейка C2, столбец «Поставщик», документ З-1)",
                     ExportOutcome::Failed},
         // After 70 rows and a progress notice: the notice ends before the
         // message.
@@ -324,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
                       t.MakeMarchShop(more);
                     },
                     "Не удалось записать данные в таблицу Excel: Не удалось записать диапазон использованных ячеек Excel: "
-                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a",
+                    "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a "
+                    "(ячейка B72, столбец «Наименование», документ П-7)",
                     ExportOutcome::Failed, {64}},
         // Stored dates before 1970 have no local date.
         MessageCase{"sales: a sale dated a second before 1970", kSales,
@@ -429,14 +432,6 @@ class CSheetFillingReport : public CExportReport {
     }
     return RowWriteResult::CellFailed;
   }
-};
-
-// A picker object over one of the dialog's picker windows, for calling the
-// run directly; the dialog's own picker stays attached.
-class CPickerWindow : public CDateTimeCtrl {
- public:
-  explicit CPickerWindow(HWND window) { m_hWnd = window; }
-  ~CPickerWindow() override { m_hWnd = nullptr; }
 };
 
 TEST_F(ExportMessagesTest, AReportLongerThanTheSheetEndsWithMessage8AndNothingSaved) {

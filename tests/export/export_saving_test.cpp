@@ -139,13 +139,17 @@ TEST_F(ExportSavingTest, ANameWithoutExtensionGetsTheDefaultOne) {
 }
 
 // The file is handed to its application; that it could not be opened is
-// no failure of the export.
-TEST_F(ExportSavingTest, AFileThatCannotBeOpenedIsStillSaved) {
+// no failure of the export, but it is told, with the file and the reason.
+TEST_F(ExportSavingTest, AFileThatCannotBeOpenedIsStillSavedAndSaysSo) {
   MakeMarchShop();
   desktop.openSucceeds = false;
   ExportResult result = ExportPurchases("report.xlsx");
   EXPECT_EQ(result.outcome, ExportOutcome::Saved);
-  EXPECT_TRUE(desktop.messages.empty());
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text, "Файл «" + folder.Path("report.xlsx") +
+                                          "» сохранён, но открыть его не удалось: нет программы, которая "
+                                          "открывает такие файлы");
+  EXPECT_EQ(desktop.messages[0].type, 0u);
   EXPECT_EQ(desktop.openedDocuments, std::vector<std::string>{folder.Path("report.xlsx")});
 }
 
@@ -213,7 +217,8 @@ TEST_F(ExportSavingTest, AFailedSaveLeavesTheOldFileAsItWas) {
 
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=00000007) вернула ошибку 0x80070005");
+                   "IDispatch::Invoke(\"SaveAs\"=00000007) вернула ошибку 0x80070005 (отказано в доступе: " +
+                       folder.Path("report.xlsx") + ")");
   EXPECT_EQ(folder.Read("report.xlsx"), kOldBytes);
   EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "report.xlsx"}));
   std::vector<std::string> alerts;
@@ -232,7 +237,8 @@ TEST_F(ExportSavingTest, AMissingFolderIsMessage10) {
   ExportResult result = ExportPurchases("missing/report.xlsx");
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070003");
+                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070003 (системе не удаётся найти "
+                   "указанный путь: " + folder.Path("missing") + ")");
   EXPECT_EQ(FolderEntries(), std::set<std::string>{"kesto.db"});
 }
 
@@ -264,7 +270,8 @@ TEST_F(ExportSavingTest, AFolderThatRefusesFilesIsMessage10) {
   ExportResult result = ExportPurchases("archive/report.xlsx");
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005");
+                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005 (отказано в доступе: " +
+                       folder.Path("archive") + ")");
   EXPECT_TRUE(FolderEntries("archive").empty());
 }
 
@@ -279,7 +286,8 @@ TEST_F(ExportSavingTest, AnOldFileInAFolderThatRefusesFilesStays) {
   ExportResult result = ExportPurchases("archive/report.xlsx");
   ExpectSaveFailed(result,
                    "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
-                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005");
+                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005 (отказано в доступе: " +
+                       folder.Path("archive") + ")");
   EXPECT_EQ(FolderEntries("archive"), std::set<std::string>{"report.xlsx"});
   EXPECT_EQ(folder.Read("archive/report.xlsx"), kOldBytes);
 }

@@ -111,8 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {Linked("5", "450", "76.26", "300")}},
         SaleLineCase{"rest of 0.0015: a rest row", 5.0015, 3, {{5, 60}},
                      // d = 50 / 5.0015 = 9.99700, (100 - d) * 5 = 450.015 gives 450.01;
-                     // the rest 0.0015 gives 0.002 shown, 90.003 * 0.0015 = 0.135 gives 0.14.
-                     {Linked("5", "450.01", "76.25", "300"), Rest("0.002", "0.14", "0.02")}},
+                     // the rest 0.0015 shows as it is (3 decimals would make it 0.002),
+                     // 90.003 * 0.0015 = 0.135 gives 0.14.
+                     {Linked("5", "450.01", "76.25", "300"), Rest("0.0015", "0.14", "0.02")}},
         SaleLineCase{"negative quantity, no links: nothing", -5, 3, {}, {}},
         // d and v divided by |q| = 5.
         SaleLineCase{"negative quantity with a link: the linked row only", -5, 3, {{-5, 60}},

@@ -59,8 +59,8 @@ TEST_F(ValueFormatTest, HelpersGiveTheseTexts) {
   const FormatCase cases[] = {
       {"FormatQuantity(0, 3)", nullptr, [] { return FormatQuantity(0, 3); }, "3"},
       {"FormatQuantity(3, 2.5)", nullptr, [] { return FormatQuantity(3, 2.5); }, "2.500"},
-      {"FormatQuantity(2, -0.004)", nullptr, [] { return FormatQuantity(2, -0.004); }, "-0.00"},
-      {"FormatQuantity(-1, 3.25): no point", nullptr, [] { return FormatQuantity(-1, 3.25); }, "3"},
+      {"FormatQuantity(2, -0.004)", nullptr, [] { return FormatQuantity(2, -0.004); }, "-0.004"},
+      {"FormatQuantity(-1, 3): no point", nullptr, [] { return FormatQuantity(-1, 3); }, "3"},
       {"FormatQuantity(INT_MIN, 7)", nullptr, [] { return FormatQuantity(INT_MIN, 7); }, "7"},
       // 0.1 is 0.1000000000000000055...: 15 digits, not 16 or 17.
       {"FormatQuantity(15, 0.1)", nullptr, [] { return FormatQuantity(15, 0.1); }, "0.100000000000000"},

@@ -21,12 +21,17 @@ std::string Bytes(const std::string& text) {
 
 // ---- the database parameter buffer ----
 
-TEST(FireBirdParameterBuffer, SysdbaWithEmptyPasswordIsElevenBytes) {
+// Behind the login: the connection's character set, UTF8 (isc_dpb_lc_ctype,
+// 48), and the connect timeout of 30 seconds (isc_dpb_connect_timeout, 57,
+// a 4-byte integer, least significant byte first).
+const std::string kAfterLogin = std::string("\x30\x04", 2) + "UTF8" + std::string("\x39\x04\x1e\x00\x00\x00", 6);
+
+TEST(FireBirdParameterBuffer, SysdbaWithEmptyPasswordIsElevenBytesOfLogin) {
   std::string buffer;
   CString error;
   ASSERT_TRUE(CFireBirdDatabase::BuildParameterBuffer("sysdba", "", buffer, error));
-  const std::string expected = std::string("\x01\x1c\x06", 3) + "sysdba" + std::string("\x1d\x00", 2);
-  EXPECT_EQ(buffer.size(), 11u);
+  const std::string expected = std::string("\x01\x1c\x06", 3) + "sysdba" + std::string("\x1d\x00", 2) + kAfterLogin;
+  EXPECT_EQ(buffer.size(), 11u + 12u);
   EXPECT_EQ(Bytes(buffer), Bytes(expected));
 }
 
@@ -35,7 +40,7 @@ TEST(FireBirdParameterBuffer, CyrillicUserNameCountsUtf8Bytes) {
   CString error;
   // Four Cyrillic letters: two bytes each.
   ASSERT_TRUE(CFireBirdDatabase::BuildParameterBuffer("Пётр", "pw", buffer, error));
-  const std::string expected = std::string("\x01\x1c\x08", 3) + "Пётр" + "\x1d\x02" + "pw";
+  const std::string expected = std::string("\x01\x1c\x08", 3) + "Пётр" + "\x1d\x02" + "pw" + kAfterLogin;
   EXPECT_EQ(Bytes(buffer), Bytes(expected));
 }
 
@@ -56,7 +61,7 @@ TEST(FireBirdParameterBuffer, LoginTooLongForTheBufferIsRefusedWithoutShowingThe
     EXPECT_EQ(CFireBirdDatabase::BuildParameterBuffer(c.user.c_str(), c.password.c_str(), buffer, error), c.fits)
         << c.user.size() << " + " << c.password.size();
     if (c.fits) {
-      EXPECT_EQ(buffer.size(), 5 + c.user.size() + c.password.size());
+      EXPECT_EQ(buffer.size(), 5 + c.user.size() + c.password.size() + kAfterLogin.size());
     } else {
       EXPECT_FALSE(error.IsEmpty());
       if (!c.password.empty()) {

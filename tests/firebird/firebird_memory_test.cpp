@@ -109,7 +109,8 @@ TEST_F(FirebirdTest, ABindWithoutMemoryFailsAndKeepsTheBoundValue) {
       {"BindString", [&](CString& e) { return m_db.BindString(rs, 1, "coffee", e); }, ParamMessage(1)},
       {"BindInt into the double", [&](CString& e) { return m_db.BindInt(rs, 2, 7, e); }, ParamMessage(2)},
       {"BindDouble into the integer", [&](CString& e) { return m_db.BindDouble(rs, 0, 7.0, e); }, ParamMessage(0)},
-      {"BindInt64 beyond 32 bits", [&](CString& e) { return m_db.BindInt64(rs, 0, 1LL << 40, e); }, ParamMessage(0)},
+      {"BindInt64 beyond 32 bits into the double", [&](CString& e) { return m_db.BindInt64(rs, 2, 1LL << 40, e); },
+       ParamMessage(2)},
       {"BindInt into the integer", [&](CString& e) { return m_db.BindInt(rs, 0, 1, e); }, ""},
       {"BindDouble into the double", [&](CString& e) { return m_db.BindDouble(rs, 2, 2.5, e); }, ""},
   };

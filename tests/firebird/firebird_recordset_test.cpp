@@ -281,7 +281,7 @@ TEST_F(FirebirdReadingTest, ValuesReadByTheirStoredType) {
       {1, 3, "2.500000", 2, 2.5},        // DOUBLE: six decimals, truncated toward zero
       {1, 4, "0.500000", 0, 0.5},        // FLOAT widened
       {1, 5, "", 0, 0.0},                // the server's TIMESTAMP is not read
-      {1, 6, "1234", 1234, 1234.0},      // NUMERIC(9,2): the unscaled integer
+      {1, 6, "12.34", 12, 12.34},        // NUMERIC(9,2): an INTEGER with its scale
       {1, 7, "12.340000", 12, 12.34},    // NUMERIC(15,2): a double
       {1, 8, "-7", -7, -7.0},            // SMALLINT
       {1, 9, "hello", 0, 0.0},           // BLOB as text
@@ -289,7 +289,7 @@ TEST_F(FirebirdReadingTest, ValuesReadByTheirStoredType) {
       {2, 2, "xyz", 0, 0.0},
       {2, 3, "-2.500000", -2, -2.5},
       {2, 4, "-1.500000", -1, -1.5},
-      {2, 6, "-5", -5, -5.0},
+      {2, 6, "-0.05", 0, -0.05},         // truncated toward zero
       {2, 9, "", 0, 0.0},                // an empty BLOB
       // NULL values read as the null value of the getter.
       {2, 7, "", 0, 0.0},
@@ -297,7 +297,7 @@ TEST_F(FirebirdReadingTest, ValuesReadByTheirStoredType) {
       {3, 1, "", 0, 0.0},
       {3, 2, "", 0, 0.0},
       {3, 3, "", 0, 0.0},
-      {3, 6, "0", 0, 0.0},               // an INTEGER without an indicator: the client gives 0
+      {3, 6, "", 0, 0.0},                // NUMERIC(9,2) kept as a nullable INTEGER
       {3, 9, "", 0, 0.0},
   };
   int row = 0;
@@ -341,8 +341,9 @@ TEST_F(FirebirdTest, DoublesBeyondTheIntegerRangeSaturate) {
 }
 
 // The server's 64-bit integers: dialect 1 cannot declare them, but the
-// connection number and the monitoring tables carry them.
-TEST_F(FirebirdTest, ABigintReadsWholeThroughGetInt64Only) {
+// connection number and the monitoring tables carry them (dialect 3
+// columns: firebird_types_test.cpp).
+TEST_F(FirebirdTest, ABigintReadsAsItsValueThroughEveryGetter) {
   CAbstractRecordset* rs =
       Query("select current_connection, mon$attachment_id, cast(current_connection as integer) "
             "from mon$attachments where mon$attachment_id = current_connection");
@@ -356,8 +357,8 @@ TEST_F(FirebirdTest, ABigintReadsWholeThroughGetInt64Only) {
     SCOPED_TRACE(column);
     EXPECT_EQ(rs->GetInt64(column), id);
     EXPECT_EQ(rs->GetInt(column), id);
-    EXPECT_EQ(rs->GetString(column), "");
-    EXPECT_EQ(rs->GetDouble(column), 0.0);
+    EXPECT_EQ(std::string(rs->GetString(column)), std::to_string(id));
+    EXPECT_EQ(rs->GetDouble(column), static_cast<double>(id));
     EXPECT_FALSE(rs->IsInteger(column));
   }
   Release(rs);
@@ -370,9 +371,10 @@ TEST_F(FirebirdReadingTest, StoredTypeCodesAndTheirClasses) {
     short code;
     BOOL integer, real, text;
   } columns[] = {
-      {0, 496, TRUE, FALSE, FALSE},  {1, 452, FALSE, FALSE, TRUE},  // VARCHAR fetched as CHAR
+      // Nullable INTEGER keeps its nullable bit (and its NULL indicator).
+      {0, 497, TRUE, FALSE, FALSE},  {1, 452, FALSE, FALSE, TRUE},  // VARCHAR fetched as CHAR
       {2, 453, FALSE, FALSE, TRUE},  {3, 481, FALSE, TRUE, FALSE},  {4, 483, FALSE, TRUE, FALSE},
-      {5, 511, FALSE, FALSE, FALSE}, {6, 496, TRUE, FALSE, FALSE},  {7, 481, FALSE, TRUE, FALSE},
+      {5, 511, FALSE, FALSE, FALSE}, {6, 497, TRUE, FALSE, FALSE},  {7, 481, FALSE, TRUE, FALSE},
       {8, 501, FALSE, FALSE, FALSE}, {9, 521, FALSE, FALSE, TRUE},
   };
   for (const Column& c : columns) {

@@ -52,6 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{u"1234567890123456", CellValueKind::Text, 0, 0},
         ValueCase{u"1000000000000000", CellValueKind::Text, 0, 0},
         ValueCase{u"12345678901234.56", CellValueKind::Text, 0, 0},
+        ValueCase{u"1234567890123.456", CellValueKind::Text, 0, 0},
+        // zeros that end the decimals are how the number is shown, not digits
+        // of its value
+        ValueCase{u"12345678901234.50", CellValueKind::Number, 12345678901234.5, 2},
+        ValueCase{u"2.250000000000000", CellValueKind::Number, 2.25, 15},
+        ValueCase{u"-123456789012345.000", CellValueKind::Number, -123456789012345.0, 3},
+        ValueCase{u"0.000000000000000", CellValueKind::Number, 0, 15},
+        ValueCase{u"100.000000000000000000000000000000", CellValueKind::Number, 100, 30},
+        ValueCase{u"1234567890123456.0", CellValueKind::Text, 0, 0},
+        ValueCase{u"1.0000000000000010", CellValueKind::Text, 0, 0},
         // document numbers and codes with leading zeros stay text
         ValueCase{u"000123", CellValueKind::Text, 0, 0},
         ValueCase{u"00.5", CellValueKind::Text, 0, 0},

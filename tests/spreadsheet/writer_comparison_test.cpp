@@ -9,67 +9,21 @@
 
 #include "platform/spreadsheet/sheet_writer.h"
 #include "tests/spreadsheet/reference_sheet_writer.h"
+#include "tests/spreadsheet/writer_calls.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 using namespace spreadsheet;
+using namespace spreadsheet_testing;
 
 namespace {
-
-// One call on a writer.
-struct Call {
-  enum Kind { Text, Font, Width } kind = Text;
-  uint32_t row = 0, column = 0;
-  std::u16string text;
-  CellRect rect;
-  FontEdit edit;
-  long width = 0;
-};
-
-Call TextCall(uint32_t row, uint32_t column, const std::u16string& text) {
-  Call c;
-  c.row = row;
-  c.column = column;
-  c.text = text;
-  return c;
-}
-
-Call FontCall(CellRect rect, FontProperty property, long number, const std::string& name = "") {
-  Call c;
-  c.kind = Call::Font;
-  c.rect = rect;
-  c.edit.property = property;
-  c.edit.number = number;
-  c.edit.name = name;
-  return c;
-}
-
-Call WidthCall(uint32_t first, uint32_t last, long width) {
-  Call c;
-  c.kind = Call::Width;
-  c.column = first;
-  c.rect.firstColumn = first;
-  c.rect.lastColumn = last;
-  c.width = width;
-  return c;
-}
-
-CellRect Rect(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn) {
-  return CellRect{firstRow, firstColumn, lastRow, lastColumn};
-}
 
 template <typename Writer>
 ::testing::AssertionResult Write(Writer* writer, const std::vector<Call>& calls, const std::string& path) {
   HRESULT hr = writer->Create();
   if (FAILED(hr)) return ::testing::AssertionFailure() << "Create: " << hr;
   for (size_t i = 0; i < calls.size(); ++i) {
-    const Call& c = calls[i];
-    switch (c.kind) {
-      case Call::Text: hr = writer->WriteText(c.row, c.column, c.text.data(), c.text.size()); break;
-      case Call::Font: hr = writer->SetFont(c.rect, c.edit); break;
-      case Call::Width: hr = writer->SetColumnWidth(c.rect.firstColumn, c.rect.lastColumn, c.width); break;
-    }
-    if (FAILED(hr)) return ::testing::AssertionFailure() << "call " << i << ": " << hr;
+    if (FAILED(hr = MakeCall(writer, calls[i]))) return ::testing::AssertionFailure() << "call " << i << ": " << hr;
   }
   hr = writer->SaveAs(path);
   if (FAILED(hr)) return ::testing::AssertionFailure() << "SaveAs: " << hr;

@@ -311,10 +311,15 @@ TEST(ConsoleDesktopTest, OpensWithXdgOpenWithoutAShell) {
       {"-x.xlsx", "./-x.xlsx"},
       {"/tmp/-a.xlsx", "/tmp/-a.xlsx"},
   };
+  // xdg-open is asked only where there is a display.
+  const char* display = getenv("DISPLAY");
+  std::string oldDisplay = display ? display : "";
+  setenv("DISPLAY", ":99", 1);
   ConsoleDesktop console;
   for (const Case& c : cases) {
     std::remove(marker.c_str());
-    bool started = console.OpenDocument(c.target);
+    std::string why;
+    bool started = console.OpenDocument(c.target, &why);
     EXPECT_TRUE(started) << c.target;
     for (int i = 0; started && i < 300 && !folder.Exists("argument"); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -322,6 +327,8 @@ TEST(ConsoleDesktopTest, OpensWithXdgOpenWithoutAShell) {
     EXPECT_EQ(folder.Read("argument"), c.argument + "\n") << c.target;
   }
   setenv("PATH", oldPath.c_str(), 1);
+  if (display) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
   EXPECT_FALSE(folder.Exists("injected"));
 }
 

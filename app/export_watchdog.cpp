@@ -1,0 +1,144 @@
+#include "app/export_watchdog.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "db/database_activity.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the run has to reach its next progress notice after a signal
+// before the watching thread ends it.
+const std::chrono::milliseconds kSignalGrace(1000);
+const int kPollMilliseconds = 50;
+
+// Lock-free, so that the handler may set it and the thread read it.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
+int g_wake[2] = {-1, -1};  // the handler writes a byte, the thread reads it
+std::atomic<int> g_timeout{0};
+std::atomic<bool> g_saving{false};
+std::atomic<bool> g_finished{false};
+
+void OnSignal(int signo) {
+  if (g_signal) {
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signo, &byDefault, nullptr);
+    raise(signo);
+    return;
+  }
+  g_signal = signo;
+  const int saved = errno;
+  const char byte = 1;
+  (void)!write(g_wake[1], &byte, 1);
+  errno = saved;
+}
+
+// Ends the process from the watching thread: the run holds nothing that
+// must be undone before the save, and nothing of it is at the output path.
+[[noreturn]] void EndNow(const std::string& message, int status) {
+  std::fputs(message.c_str(), stderr);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+bool MayEnd() { return !g_saving.load() && !g_finished.load(); }
+
+void Watch() {
+  unsigned long answers = DatabaseAnswerCount();
+  std::string server;
+  Clock::time_point lastAnswer = Clock::now();
+  Clock::time_point signalled{};
+  for (;;) {
+    pollfd wake = {g_wake[0], POLLIN, 0};
+    if (poll(&wake, 1, kPollMilliseconds) > 0) {
+      char bytes[16];
+      (void)!read(g_wake[0], bytes, sizeof bytes);
+    }
+    const Clock::time_point now = Clock::now();
+    if (g_signal) {
+      if (signalled == Clock::time_point{}) signalled = now;
+      if (now - signalled >= kSignalGrace && MayEnd()) EndNow("brevan export: прервано\n", 128 + g_signal);
+      continue;
+    }
+    // The clock starts anew with every answer and with every server the run
+    // turns to; it runs only while a server is in use.
+    const unsigned long count = DatabaseAnswerCount();
+    const std::string current = DatabaseServerName();
+    if (count != answers || current != server || current.empty()) {
+      answers = count;
+      server = current;
+      lastAnswer = now;
+      continue;
+    }
+    const int timeout = g_timeout.load();
+    if (timeout > 0 && now - lastAnswer >= std::chrono::seconds(timeout) && MayEnd()) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%d", timeout);
+      EndNow("brevan export: сервер базы данных " + server + " не отвечает уже " + seconds +
+                 " с (--timeout), выгрузка прервана\n",
+             1);
+    }
+  }
+}
+
+bool g_installed = false;
+
+void InstallHandlers() {
+  if (g_installed) return;
+  g_installed = true;
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// `brevan export` takes its signals from before the libraries' own
+// initialisers, which take most of the start (tens of milliseconds): a
+// signal then is the command's too. The C library hands an executable's
+// pre-initialisers the command line.
+void InstallHandlersForExport(int argc, char** argv, char** /*environment*/) {
+  if (argc >= 2 && argv && argv[1] && std::strcmp(argv[1], "export") == 0) InstallHandlers();
+}
+
+__attribute__((section(".preinit_array"), used)) void (*g_installHandlersEarly)(int, char**, char**) =
+    InstallHandlersForExport;
+
+}  // namespace
+
+namespace ExportWatchdog {
+
+void Start() {
+  InstallHandlers();
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  std::thread(Watch).detach();
+}
+
+int Signal() { return g_signal; }
+
+void SetTimeout(int seconds) { g_timeout = seconds; }
+
+void EnterSave() { g_saving = true; }
+
+void Finish() { g_finished = true; }
+
+}  // namespace ExportWatchdog

@@ -1,0 +1,33 @@
+// What ends `brevan export` from outside its run, whatever call the run
+// waits in (a server that stopped answering holds it in one it cannot
+// leave):
+//
+// - SIGINT and SIGTERM. The first one asks the run to stop at its next
+//   progress notice; a run that does not reach one within a second is ended
+//   from the watching thread with "interrupted" and 128 + the signal. A
+//   second signal ends the process at once, as the signal does by default.
+// - --timeout SECONDS: a database server that has not answered (no row, no
+//   statement run, no connection) for that long ends the run with a
+//   message naming the server, exit 1. There is none by default.
+//
+// Neither ends the process while the workbook is being saved: the save is
+// local, and the run itself then leaves the path as it found it.
+#pragma once
+
+namespace ExportWatchdog {
+
+// Installs the handlers and starts the watching thread; the first thing the
+// command does, so that a signal at any moment after it is the command's.
+void Start();
+// The first signal received, or 0.
+int Signal();
+// Seconds without an answer of the server that end the run; 0: none.
+void SetTimeout(int seconds);
+// The run has come to the save: from here on it ends by itself.
+void EnterSave();
+// The command is settling its result: the thread ends nothing more, and a
+// first signal from here on is too late to undo the run (a second one
+// still ends the process).
+void Finish();
+
+}  // namespace ExportWatchdog

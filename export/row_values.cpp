@@ -1,0 +1,75 @@
+#include "export/row_values.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+namespace {
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number and nothing else: an optional sign, digits with an
+// optional point (at least one digit), an optional exponent. No blanks, no
+// comma, no "inf" or "nan", no hexadecimal.
+bool IsWhollyANumber(const char* text) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (IsDigit(*p)) ++p, digits = true;
+  if (*p == '.') {
+    ++p;
+    while (IsDigit(*p)) ++p, digits = true;
+  }
+  if (!digits) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!IsDigit(*p)) return false;
+    while (IsDigit(*p)) ++p;
+  }
+  return *p == '\0';
+}
+
+BOOL ReadFigure(CAbstractRecordset& row, int column, const char* what, double* value, CString& error) {
+  if (row.IsNull(column) || !row.IsText(column)) {
+    *value = row.GetDouble(column);
+    return TRUE;
+  }
+  CString text = row.GetString(column);
+  if (!IsWhollyANumber(text)) {
+    error.Format("%s '%s' в базе данных не является числом", what, text.GetString());
+    return FALSE;
+  }
+  // Read in the C locale whatever the process's: the point is the decimal
+  // mark. Past the range of a double it is an infinity, which the sheet
+  // refuses as no figure.
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  *value = c ? strtod_l(text, nullptr, c) : strtod(text, nullptr);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL ReadAmount(CAbstractRecordset& row, int column, double* value, CString& error) {
+  return ReadFigure(row, column, "сумма", value, error);
+}
+
+BOOL ReadAmount(CAbstractRecordset& row, const char* columnName, double* value, CString& error) {
+  return ReadFigure(row, row.GetColumnIndex(columnName), "сумма", value, error);
+}
+
+BOOL ReadQuantity(CAbstractRecordset& row, int column, double* value, CString& error) {
+  return ReadFigure(row, column, "количество", value, error);
+}
+
+BOOL ReadQuantity(CAbstractRecordset& row, const char* columnName, double* value, CString& error) {
+  return ReadQuantity(row, row.GetColumnIndex(columnName), value, error);
+}
+
+std::optional<int64_t> ReadDate(CAbstractRecordset& row, int column) {
+  if (row.IsNull(column)) return std::nullopt;
+  return row.GetInt64(column);
+}
+
+std::optional<int64_t> ReadDate(CAbstractRecordset& row, const char* columnName) {
+  return ReadDate(row, row.GetColumnIndex(columnName));
+}

@@ -1,0 +1,71 @@
+#include "export/system_error_note.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/lasterror.h"
+
+namespace {
+
+// The Win32 code at the end of `message` ("0x8007" and four hex digits);
+// -1 when it does not end so.
+long TrailingWin32Code(const std::string& message) {
+  const size_t kLength = 10;  // 0x8007xxxx
+  if (message.size() < kLength) return -1;
+  std::string tail = message.substr(message.size() - kLength);
+  if (tail.compare(0, 6, "0x8007") != 0) return -1;
+  for (size_t i = 6; i < kLength; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(tail[i]))) return -1;
+  return std::strtol(tail.c_str() + 6, nullptr, 16);
+}
+
+// The description as a part of a sentence: first letter small, no full stop.
+std::string InSentence(std::string text) {
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  unsigned char first = text.size() >= 2 ? static_cast<unsigned char>(text[0]) : 0;
+  unsigned char second = first ? static_cast<unsigned char>(text[1]) : 0;
+  if (first == 0xD0 && second >= 0x90 && second <= 0x9F) {  // А..П
+    text[1] = static_cast<char>(second + 0x20);
+  } else if (first == 0xD0 && second >= 0xA0 && second <= 0xAF) {  // Р..Я
+    text[0] = static_cast<char>(0xD1);
+    text[1] = static_cast<char>(second - 0x20);
+  } else if (first == 0xD0 && second == 0x81) {  // Ё
+    text[0] = static_cast<char>(0xD1);
+    text[1] = static_cast<char>(0x91);
+  }
+  return text;
+}
+
+// The folder of `path`, or the path itself when it has none.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string PathConcerned(long code, const std::string& path) {
+  if (path.empty()) return path;
+  std::string folder = FolderOf(path);
+  if (code == ERROR_PATH_NOT_FOUND) return folder;
+  // A file cannot be made in a folder closed to this user.
+  if (code == ERROR_ACCESS_DENIED && access(folder.c_str(), W_OK | X_OK) != 0) return folder;
+  return path;
+}
+
+}  // namespace
+
+CString WithSystemErrorNote(const CString& message, const CString& path) {
+  long code = TrailingWin32Code(message.GetString());
+  if (code < 0) return message;
+  // A code the system has no description for gets no note.
+  const char* description = SystemErrorText(static_cast<DWORD>(code));
+  if (code != ERROR_INVALID_PARAMETER && description == std::string(SystemErrorText(ERROR_INVALID_PARAMETER)))
+    return message;
+  std::string note = InSentence(description);
+  std::string concerned = PathConcerned(code, path.GetString());
+  if (!concerned.empty()) note += ": " + concerned;
+  return message + " (" + note.c_str() + ")";
+}

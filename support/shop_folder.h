@@ -1,0 +1,41 @@
+// The shop folder of an installed program and the settings files that name
+// it. The program's own folder (/usr/bin once installed) seldom is the shop
+// program's folder, so an administrator names the shop folder once:
+//
+//   [General]
+//   shop folder=/srv/shop
+//
+// in the user's ~/.config/brevan/brevan.ini or, for every user of the
+// machine, in /etc/brevan/brevan.ini. --folder DIR on the command line
+// comes before both; without any of them the program's folder is used.
+#pragma once
+
+#include "platform/win32/cstring.h"
+#include "platform/win32/types.h"
+
+// This user's folder of the program's settings: $XDG_CONFIG_HOME/brevan,
+// else ~/.config/brevan. Empty when no home folder is known.
+CString GetUserSettingsFolder();
+
+// The user's settings file (brevan.ini in GetUserSettingsFolder; empty
+// when that is) and the machine's, /etc/brevan/brevan.ini. Tests name
+// another file for the machine's through BREVAN_TEST_SYSTEM_SETTINGS.
+CString GetUserSettingsFile();
+CString GetSystemSettingsFile();
+
+// The shop folder that the settings name: "shop folder" in [General] of
+// the user's file, else of the machine's; empty when neither names one.
+// "~/" at the start stands for the home folder; any other relative folder
+// is taken from the settings file's own folder. `settingsFile`, when given,
+// receives the file that named it.
+CString GetConfiguredShopFolder(CString* settingsFile = nullptr);
+
+// The shop program's folder holds its program kesto.exe, its settings
+// kesto.ini or its database kesto.db (a shop on this system may have no
+// kesto.exe: it runs elsewhere and shares its folder).
+BOOL IsShopProgramFolder(const CString& folder);
+
+// Makes the user's settings folder, and the folders above it that are
+// missing (mode 0700), unless it is there. FALSE with the last error set
+// when it cannot.
+BOOL MakeUserSettingsFolder();
