@@ -487,7 +487,8 @@ TEST(FileSafety, MemoryThatCannotBeHadIsAMessageAndLeavesTheOlderReport) {
   EXPECT_EQ(run.status, 1) << run.err;
   std::string last = LastLine(run.err);
   EXPECT_TRUE(last.find("Не удалось записать данные в таблицу Excel: ") == 0 || last.find(kSave) == 0 ||
-              last == "brevan export: недостаточно памяти")
+              last == "brevan export: недостаточно памяти" ||
+              last == "Не удалось прочитать данные из базы данных: out of memory")
       << run.err;
   EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err;
   EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"});
@@ -766,7 +767,9 @@ TEST(FileSafety, AWorkbookBeyondTheFileSizeLimitIsMessage10AndTheOlderReportStay
   w.out.Write("report.xlsx", "the older report\n");
   BrevanRun run = w.RunWith({"bash", "-c", "ulimit -f 32; exec \"$@\"", "bash"}, w.Output(), true);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(LastLine(run.err), std::string(kSaveCall) + "0x800700df");
+  EXPECT_EQ(LastLine(run.err), std::string(kSaveCall) +
+                                   "0x800700df (размер файла превышает допустимый предел, и файл не может быть "
+                                   "сохранён: " + w.Output() + ")");
   EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"});
   EXPECT_EQ(w.out.Read("report.xlsx"), "the older report\n");
 }
@@ -804,7 +807,8 @@ TEST(FileSafety, AFullOutputDiskIsTheSavesMessage) {
   BrevanRun run = child.Wait(kSeconds);
   ASSERT_NE(run.status, 125) << run.err;
   EXPECT_EQ(run.status, 1) << run.err;
-  std::string tail = std::string(kSaveCall) + "0x80070070\nreport.xlsx\nthe older report\n";
+  std::string tail = std::string(kSaveCall) + "0x80070070 (недостаточно места на диске: " + w.spare.Path("report.xlsx") +
+                     ")\nreport.xlsx\nthe older report\n";
   ASSERT_GE(run.err.size(), tail.size()) << run.err;
   EXPECT_EQ(run.err.substr(run.err.size() - tail.size()), tail);
 }
