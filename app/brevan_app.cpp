@@ -2,6 +2,7 @@
 
 #include "app/brevan_dlg.h"
 #include "app/brevan_resources.h"
+#include "platform/ui/save_folder_memory.h"
 #include "support/program_folder.h"
 #include "support/shop_folder.h"
 
@@ -41,6 +42,11 @@ BOOL CBrevanApp::InitInstance() {
   CWinApp::InitInstance();
 
   CShellManager* pShellManager = new CShellManager;
+  // The save dialog keeps this user's last save folder in his own settings
+  // folder, never in the shop folder.
+  CString settings = GetUserSettingsFolder();
+  if (!settings.IsEmpty())
+    SetSaveFolderMemory((settings + "/save-dialog.ini").GetString(), [] { return MakeUserSettingsFolder() != FALSE; });
 
   if (!IsShopProgramFolder(GetProgramFolder())) {
     AfxMessageBox(CString("По-видимому, вы сохранили эту программу НЕ в папку программы Люмора. Скорее всего из "

@@ -1,5 +1,6 @@
 #include "app/default_period.h"
 
+#include "platform/ui/date_fields.h"
 #include "platform/win32/ctime.h"
 
 const char kNamedPeriods[] =
@@ -17,13 +18,6 @@ void PreviousQuarter(__time64_t now, __time64_t* firstDay, __time64_t* lastDay) 
 }
 
 namespace {
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-}
 
 // The months from `firstMonth` (counted from January of `year`, so 0 is
 // December of the year before) for `count` months.

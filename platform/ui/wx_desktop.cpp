@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/progress_pace.h"
+#include "platform/ui/save_folder_memory.h"
 #include "platform/ui/window_object.h"
 #include "platform/ui/wx_drawing.h"
 #include "platform/ui/wx_progress.h"
@@ -65,12 +66,15 @@ class WxDesktop : public Desktop {
     // trailing empty pair.
     std::string filter = request.filter;
     while (!filter.empty() && filter.back() == '|') filter.pop_back();
-    // A proposed name may carry its folder (the name asked about before).
+    // A proposed name may carry its folder (the name asked about before);
+    // else the dialog starts where this user last saved.
     std::string folder, name = request.fileName;
     size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
       folder = slash == 0 ? "/" : name.substr(0, slash);
       name = name.substr(slash + 1);
+    } else {
+      folder = InitialSaveFolder();
     }
     // No wxFD_OVERWRITE_PROMPT: the toolkit would ask about the name as
     // typed, before the default extension is added. The question comes
@@ -79,6 +83,7 @@ class WxDesktop : public Desktop {
                         filter.empty() ? wxString("*") : FromUtf8(filter), wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK) return false;
     *path = dialog.GetPath().utf8_string();
+    RememberSaveFolder(dialog.GetDirectory().utf8_string());
     return true;
   }
 

@@ -1,13 +1,12 @@
 #include "platform/ui/wx_view.h"
 
-#include <wx/datectrl.h>
-#include <wx/dateevt.h>
 #include <wx/statbox.h>
 
 #include <map>
 #include <vector>
 
 #include "platform/ui/afx_controls.h"
+#include "platform/ui/wx_date_picker.h"
 #include "platform/ui/wx_drawing.h"
 #include "platform/win32/ctime.h"
 
@@ -121,23 +120,9 @@ void DialogView::Build() {
           peer = button;
         }
         break;
-      case WindowClass::DateTimePicker: {
-        auto* picker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, pos, size,
-                                            wxDP_DROPDOWN | wxDP_SHOWCENTURY);
-        picker->Bind(wxEVT_DATE_CHANGED, [this, child](wxDateEvent& event) {
-          // The picker edits the date; the moment keeps its time of day.
-          CTime old(child->time);
-          wxDateTime date = event.GetDate();
-          CTime changed(date.GetYear(), date.GetMonth() + 1, date.GetDay(), old.GetHour(), old.GetMinute(),
-                        old.GetSecond());
-          // A date the model cannot hold (before 1970, after 3000): the
-          // picker shows the model's date again rather than one that
-          // would not be stored.
-          if (!SetPickerTime(child, changed.GetTime())) Update(child);
-        });
-        peer = picker;
+      case WindowClass::DateTimePicker:
+        peer = new DatePickerView(this, child, pos, size);
         break;
-      }
       case WindowClass::Static:
         peer = new StaticView(this, child);
         break;
@@ -167,11 +152,8 @@ void DialogView::Update(HWND changed) {
   auto* peer = static_cast<wxWindow*>(changed->view);
   if (!peer) return;
   if (changed->font) peer->SetFont(FontFor(changed->font->logFont));
-  if (auto* picker = dynamic_cast<wxDatePickerCtrl*>(peer)) {
-    CTime moment(changed->time);
-    wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(moment.GetDay()),
-                    static_cast<wxDateTime::Month>(moment.GetMonth() - 1), moment.GetYear());
-    if (date.IsValid() && picker->GetValue() != date) picker->SetValue(date);
+  if (auto* picker = dynamic_cast<DatePickerView*>(peer)) {
+    picker->ShowModelDate();
   } else if (dynamic_cast<wxButton*>(peer) || dynamic_cast<wxStaticBox*>(peer)) {
     if (peer->GetLabel().utf8_string() != changed->text) peer->SetLabel(FromUtf8(changed->text));
   }

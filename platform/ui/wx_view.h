@@ -2,7 +2,8 @@
 // their test driver.
 //
 // A model dialog becomes a wxDialog of the template's size in pixels; its
-// controls become a wxButton, a wxStaticBox (group box), a wxDatePickerCtrl,
+// controls become a wxButton, a wxStaticBox (group box), a DatePickerView
+// (wx_date_picker.h),
 // or, for static controls, a plain window whose painting and mouse input go
 // to the model (WM_PAINT, WM_MOUSEMOVE, WM_MOUSELEAVE, WM_LBUTTONDOWN).
 // Button clicks become WM_COMMAND; the close box and Alt+F4 become SC_CLOSE;

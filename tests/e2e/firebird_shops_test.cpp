@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -370,6 +371,15 @@ TEST_F(FirebirdShopTest, ATextTooLongForACellIsNamedByItsColumnAndDocument) {
   EXPECT_TRUE(FolderNames(m_out.path()).empty());
 }
 
+// The process has a handler of its own for the signal (SigCgt in /proc).
+bool CatchesSignal(pid_t pid, int signo) {
+  std::string status = TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("SigCgt:\t");
+  if (at == std::string::npos) return false;
+  unsigned long long mask = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+  return (mask >> (signo - 1)) & 1;
+}
+
 // A SIGTERM 50 ms after the start, before the command has done anything:
 // the command's own ending, 143 with its message, not the signal's.
 TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
@@ -382,6 +392,11 @@ TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
     ChildProcess child({BREVAN_EXECUTABLE, "export", "sales", "--from", "2024-03-01", "--to", "2024-03-31",
                         "--folder", m_shop.path(), "--output", Workbook()},
                        m_out.path(), {"TZ=Europe/Moscow"});
+    // The loader and the libraries before main are no part of the command:
+    // the delay counts from when the command has taken its signals, which
+    // on a busy machine can be well after the process started.
+    for (int i = 0; i < 500 && !CatchesSignal(child.pid(), SIGTERM); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     child.Signal(SIGTERM);
     BrevanRun run = child.Wait(60);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/wx.h>
-#include <wx/datectrl.h>
-#include <wx/dateevt.h>
+#include <wx/calctrl.h>
+#include <wx/clipbrd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -21,6 +21,7 @@
 #include <map>
 
 #include "platform/ui/window_object.h"
+#include "platform/ui/wx_date_picker.h"
 #include "platform/ui/wx_drawing.h"
 #include "platform/ui/wx_view.h"
 #include "tests/ui/x_windows.h"
@@ -188,6 +189,13 @@ bool DisplayDriver::TypeFileName(const std::string& name) {
   return true;
 }
 
+bool DisplayDriver::ChangeFolder(const std::string& folder) {
+  if (!m_hook->fileDialog) return false;
+  m_hook->fileDialog->SetDirectory(FromUtf8(folder));
+  Deliver(300);
+  return m_hook->fileDialog->GetDirectory().utf8_string() == folder;
+}
+
 bool DisplayDriver::InspectWindow(HWND window, ShownWindow* shown) {
   if (!IsWindow(window) || !window->view) return false;
   auto* peer = static_cast<wxWindow*>(window->view);
@@ -200,12 +208,15 @@ bool DisplayDriver::InspectWindow(HWND window, ShownWindow* shown) {
     wxRect r = peer->GetRect();
     shown->rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
     shown->label = peer->GetLabel().utf8_string();
-    if (auto* picker = dynamic_cast<wxDatePickerCtrl*>(peer)) {
+    if (auto* picker = dynamic_cast<DatePickerView*>(peer)) {
       shown->kind = "datepicker";
-      wxDateTime date = picker->GetValue();
-      shown->year = date.GetYear();
-      shown->month = date.GetMonth() + 1;
-      shown->day = date.GetDay();
+      const DateFields& fields = picker->fields();
+      shown->year = fields.year();
+      shown->month = fields.month();
+      shown->day = fields.day();
+      shown->label = fields.Text();
+      shown->selectedField = picker->HasFocus() ? static_cast<int>(fields.focused()) : -1;
+      shown->calendarShown = picker->Calendar() != nullptr;
     } else if (dynamic_cast<wxStaticBox*>(peer)) {
       shown->kind = "groupbox";
     } else if (dynamic_cast<wxButton*>(peer)) {
@@ -317,12 +328,7 @@ bool DisplayDriver::ClickAt(HWND window, int x, int y) {
   return ok;
 }
 
-bool DisplayDriver::PressKey(Key key) {
-  wxUIActionSimulator input;
-  bool ok = input.Char(key == Key::Escape ? WXK_ESCAPE : WXK_RETURN);
-  ProcessEvents(100);
-  return ok;
-}
+bool DisplayDriver::PressKey(Key key) { return PressKeys({key}); }
 
 bool DisplayDriver::ClickButtonIn(const std::string& title, const std::string& label) {
   wxTopLevelWindow* top = FindTopLevel(title);
@@ -347,13 +353,61 @@ bool DisplayDriver::RequestClose(HWND dialog) {
 
 bool DisplayDriver::ChooseDate(HWND picker, int year, int month, int day) {
   if (!IsWindow(picker) || !picker->view) return false;
-  auto* peer = dynamic_cast<wxDatePickerCtrl*>(static_cast<wxWindow*>(picker->view));
+  auto* peer = dynamic_cast<DatePickerView*>(static_cast<wxWindow*>(picker->view));
   if (!peer) return false;
   wxDateTime date(static_cast<wxDateTime::wxDateTime_t>(day), static_cast<wxDateTime::Month>(month - 1), year);
   if (!date.IsValid()) return false;
-  peer->SetValue(date);
-  wxDateEvent event(peer, date, wxEVT_DATE_CHANGED);
-  peer->HandleWindowEvent(event);
+  // The calendar drops down; the day is chosen in it and taken with Enter,
+  // as from the keyboard.
+  if (!peer->Calendar()) peer->ShowCalendar();
+  ProcessEvents(100);
+  wxCalendarCtrlBase* calendar = peer->Calendar();
+  if (!calendar || !calendar->IsShownOnScreen()) return false;
+  calendar->SetDate(date);
+  wxCalendarEvent event(calendar, date, wxEVT_CALENDAR_DOUBLECLICKED);
+  calendar->HandleWindowEvent(event);
+  ProcessEvents(100);
+  return peer->Calendar() == nullptr;
+}
+
+bool DisplayDriver::TypeKeys(const std::string& keys) {
+  wxUIActionSimulator input;
+  for (char c : keys) {
+    if (!input.Char(static_cast<unsigned char>(c))) return false;
+    ProcessEvents(20);
+  }
   ProcessEvents(50);
   return true;
+}
+
+bool DisplayDriver::PressKeys(const std::vector<Key>& keys) {
+  wxUIActionSimulator input;
+  for (Key key : keys) {
+    int code = WXK_NONE, modifiers = wxMOD_NONE;
+    switch (key) {
+      case Key::Escape: code = WXK_ESCAPE; break;
+      case Key::Enter: code = WXK_RETURN; break;
+      case Key::Left: code = WXK_LEFT; break;
+      case Key::Right: code = WXK_RIGHT; break;
+      case Key::Up: code = WXK_UP; break;
+      case Key::Down: code = WXK_DOWN; break;
+      case Key::Home: code = WXK_HOME; break;
+      case Key::End: code = WXK_END; break;
+      case Key::Tab: code = WXK_TAB; break;
+      case Key::Paste: code = 'V', modifiers = wxMOD_CONTROL; break;
+      case Key::DropDown: code = WXK_DOWN, modifiers = wxMOD_ALT; break;
+    }
+    if (!input.Char(code, modifiers)) return false;
+    ProcessEvents(30);
+  }
+  ProcessEvents(70);
+  return true;
+}
+
+bool DisplayDriver::PutTextOnClipboard(const std::string& text) {
+  if (!wxTheClipboard->Open()) return false;
+  bool ok = wxTheClipboard->SetData(new wxTextDataObject(FromUtf8(text)));
+  wxTheClipboard->Close();
+  ProcessEvents(50);
+  return ok;
 }

@@ -19,7 +19,9 @@ struct ShownWindow {
   RECT rect;            // in the dialog's client coordinates (a dialog: its client size)
   std::string kind;     // "dialog", "button", "groupbox", "datepicker", "static"
   std::string label;    // title or label as shown
-  int year = 0, month = 0, day = 0;  // a date picker's date
+  int year = 0, month = 0, day = 0;  // a date picker's date; `label` its fields as shown
+  int selectedField = -1;             // a focused picker's field: 0 day, 1 month, 2 year
+  bool calendarShown = false;         // a picker's calendar is dropped down
   bool focused = false;
   bool enabled = false;     // takes input: it and every window it lies in are enabled
   bool bold = false;        // the peer's font
@@ -68,6 +70,8 @@ class DisplayDriver {
   void QueueToolkitScript(std::function<void(const ShownToolkitDialog&)> script);
   // The save dialog that is shown gets `name` in its name field, as typed.
   bool TypeFileName(const std::string& name);
+  // The save dialog that is shown goes to `folder`, as a person browses there.
+  bool ChangeFolder(const std::string& folder);
 
   bool InspectWindow(HWND window, ShownWindow* shown);
   bool InspectTopLevel(const std::string& title, ShownTopLevel* shown);
@@ -81,7 +85,7 @@ class DisplayDriver {
   bool ChooseSystemMenuItem(HWND dialog, UINT id);
   // Real input through the display server (XTest): the pointer moved to a
   // point of a window's client area, a left click there, a key press.
-  enum class Key { Escape, Enter };
+  enum class Key { Escape, Enter, Left, Right, Up, Down, Home, End, Tab, Paste /* Ctrl+V */, DropDown /* Alt+Down */ };
   bool MovePointer(HWND window, int x, int y);
   bool ClickAt(HWND window, int x, int y);
   bool PressKey(Key key);
@@ -90,8 +94,14 @@ class DisplayDriver {
   bool ClickButtonIn(const std::string& title, const std::string& label);
   // The window manager's close request (the close box, Alt+F4).
   bool RequestClose(HWND dialog);
+  // Keys typed on the keyboard (characters), and keys pressed, one after
+  // the other, to the window that has the keyboard.
+  bool TypeKeys(const std::string& keys);
+  bool PressKeys(const std::vector<Key>& keys);
+  bool PutTextOnClipboard(const std::string& text);
   // Picks a date (month 1 to 12) in a date picker, as a person does in its
-  // calendar: the picker shows it and reports the change.
+  // calendar: the calendar drops down, the day is chosen and taken, and
+  // the calendar goes.
   bool ChooseDate(HWND picker, int year, int month, int day);
 
  private:

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -21,9 +22,11 @@
 #include "app/brevan_dlg.h"
 #include "app/resource.h"
 #include "platform/ui/afxwin.h"
+#include "platform/ui/save_folder_memory.h"
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "support/shop_folder.h"
 #include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
 #include "tests/ui/display.h"
@@ -67,6 +70,8 @@ class GuiTest : public ::testing::Test {
     std::ofstream(folder / "kesto.exe").put('x');
     std::ofstream(folder / "kesto.db");
     SetProgramFolderOverride(folder.c_str());
+    // The user's settings (the save dialog's folder) stay in the test's folder.
+    setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
   }
   void TearDown() override {
     SetProgramFolderOverride(nullptr);
@@ -349,9 +354,6 @@ namespace {
 TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
   std::ofstream(folder / "Закупки.xlsx") << "old";
   const std::string existing = (folder / "Закупки.xlsx").string();
-  // The first dialog opens in the current folder.
-  const fs::path before = fs::current_path();
-  fs::current_path(folder);
   struct Case {
     const char* name;
     DisplayDriver::Key answer;  // to the question: Enter takes Yes, Esc closes it unanswered
@@ -366,6 +368,7 @@ TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
     std::vector<ShownToolkitDialog> seen;
     desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
       seen.push_back(shown);
+      ASSERT_TRUE(desktop->ChangeFolder(folder.string()));
       ASSERT_TRUE(desktop->TypeFileName("Закупки"));
       ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter));
     });
@@ -398,7 +401,6 @@ TEST_F(GuiTest, SaveDialogAsksOnceAboutTheFileThatWouldBeReplaced) {
       EXPECT_EQ(seen[2].fileName, "Закупки.xlsx") << c.name;
     }
   }
-  fs::current_path(before);
   std::ifstream in(existing);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old")
       << "the dialog itself replaces nothing";
@@ -469,6 +471,194 @@ TEST_F(GuiTest, ProgressWindowOfALongRunShowsTheRowsAndCancels) {
   });
   CBrevanDlg dlg;
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// The picker on the display, typed into through the display server: the
+// fields as the Windows picker edits them, what it shows at each step and
+// the moment the model holds (its time of day kept); a pasted date; the
+// calendar dropped down and closed with Esc; Tab to the next picker. A
+// screenshot of the typed date is written beside the others.
+TEST_F(GuiTest, TypedDateReachesTheModelFieldByField) {
+  __time64_t from = CTime(2024, 1, 15, 12, 30, 0).GetTime();
+  __time64_t to = CTime(2024, 3, 20, 8, 0, 0).GetTime();
+  std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << to << "\r\n";
+  using Key = DisplayDriver::Key;
+  bool ran = false;
+  desktop->QueueShownScript([&](HWND dialog) {
+    ran = true;
+    HWND picker = GetDlgItem(dialog, IDC_DATE_FROM);
+    auto shown = [&](HWND which) {
+      ShownWindow w;
+      EXPECT_TRUE(desktop->InspectWindow(which, &w));
+      return w;
+    };
+    auto held = [&]() {
+      CTime t(picker->time);
+      char text[32];
+      std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.GetDay(), t.GetMonth(), t.GetYear(), t.GetHour(),
+                    t.GetMinute());
+      return std::string(text);
+    };
+    ShownWindow w = shown(picker);
+    EXPECT_EQ(w.label, "15.01.2024");
+    EXPECT_EQ(w.selectedField, 0) << "the day is focused first";
+
+    // Digits fill a field and move on; the year waits for its fourth digit.
+    ASSERT_TRUE(desktop->TypeKeys("03052"));
+    w = shown(picker);
+    EXPECT_EQ(w.label, "03.05.2");
+    EXPECT_EQ(w.selectedField, 2);
+    EXPECT_EQ(held(), "03.05.2024 12:30") << "no year 2 is read";
+    ASSERT_TRUE(desktop->TypeKeys("023"));
+    EXPECT_EQ(shown(picker).label, "03.05.2023");
+    EXPECT_EQ(held(), "03.05.2023 12:30");
+    // More digits start the year afresh, without piling up.
+    ASSERT_TRUE(desktop->TypeKeys("1"));
+    EXPECT_EQ(shown(picker).label, "03.05.1");
+    EXPECT_EQ(held(), "03.05.2023 12:30");
+
+    // Left, Up, Down, Home, End, Right.
+    ASSERT_TRUE(desktop->PressKeys({Key::Left}));
+    w = shown(picker);
+    EXPECT_EQ(w.label, "03.05.2023") << "the unfinished year is dropped";
+    EXPECT_EQ(w.selectedField, 1);
+    ASSERT_TRUE(desktop->PressKeys({Key::Up, Key::Up, Key::Down}));
+    EXPECT_EQ(held(), "03.06.2023 12:30");
+    ASSERT_TRUE(desktop->PressKeys({Key::End}));
+    EXPECT_EQ(held(), "03.12.2023 12:30");
+    ASSERT_TRUE(desktop->PressKeys({Key::Home, Key::Left, Key::End}));
+    EXPECT_EQ(held(), "31.01.2023 12:30");
+    ASSERT_TRUE(desktop->PressKeys({Key::Right}));
+    ASSERT_TRUE(desktop->TypeKeys("02"));
+    EXPECT_EQ(held(), "28.02.2023 12:30") << "never an impossible date";
+    EXPECT_EQ(shown(picker).selectedField, 2);
+
+    // A whole date typed with its separators, from the day.
+    ASSERT_TRUE(desktop->PressKeys({Key::Left, Key::Left}));
+    ASSERT_TRUE(desktop->TypeKeys("5.3.2024"));
+    EXPECT_EQ(held(), "05.03.2024 12:30");
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureWindow(dialog, &image));
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/typed-date.png"));
+
+    // A pasted whole date is taken; a text that is no date is not.
+    ASSERT_TRUE(desktop->PutTextOnClipboard("2024-06-30"));
+    ASSERT_TRUE(desktop->PressKeys({Key::Paste}));
+    EXPECT_EQ(held(), "30.06.2024 12:30");
+    ASSERT_TRUE(desktop->PutTextOnClipboard("31.06.2024"));
+    ASSERT_TRUE(desktop->PressKeys({Key::Paste}));
+    EXPECT_EQ(held(), "30.06.2024 12:30");
+
+    // The calendar drops down (Alt+Down) and Esc closes it, not the dialog.
+    ASSERT_TRUE(desktop->PressKeys({Key::DropDown}));
+    EXPECT_TRUE(shown(picker).calendarShown);
+    ASSERT_TRUE(desktop->PressKeys({Key::Escape}));
+    EXPECT_FALSE(shown(picker).calendarShown);
+    EXPECT_FALSE(dialog->modalEnded) << "Esc in the calendar closes the calendar only";
+    EXPECT_EQ(held(), "30.06.2024 12:30");
+    // In the calendar the arrows move the day and Enter takes it.
+    ASSERT_TRUE(desktop->PressKeys({Key::DropDown, Key::Right, Key::Enter}));
+    EXPECT_FALSE(shown(picker).calendarShown);
+    EXPECT_FALSE(dialog->modalEnded) << "Enter in the calendar takes the day only";
+    EXPECT_EQ(held(), "01.07.2024 12:30");
+
+    // Tab takes the focus to the second picker, which edits its own date.
+    ASSERT_TRUE(desktop->PressKeys({Key::Tab}));
+    HWND second = GetDlgItem(dialog, IDC_DATE_TO);
+    EXPECT_EQ(shown(picker).selectedField, -1);
+    EXPECT_EQ(shown(second).selectedField, 0);
+    ASSERT_TRUE(desktop->TypeKeys("31122024"));
+    EXPECT_EQ(CTime(second->time).GetDay(), 31);
+    EXPECT_EQ(CTime(second->time).GetMonth(), 12);
+    EXPECT_EQ(CTime(second->time).GetHour(), 8);
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  EXPECT_TRUE(ran);
+  std::string ini = (folder / "export1c.ini").string();
+  EXPECT_EQ(static_cast<__time64_t>(GetPrivateProfileIntA("General", "Date start", -1, ini.c_str())),
+            CTime(2024, 7, 1, 12, 30, 0).GetTime());
+  EXPECT_EQ(static_cast<__time64_t>(GetPrivateProfileIntA("General", "Date stop", -1, ini.c_str())),
+            CTime(2024, 12, 31, 8, 0, 0).GetTime());
+}
+
+}  // namespace
+
+namespace {
+
+// The save dialog on the display starts where this user last saved,
+// remembered in his own settings folder; the first time in his documents
+// folder, without one in his home folder; never in the working folder or
+// the shop folder, and nothing is written there.
+TEST_F(GuiTest, SaveDialogStartsWhereThisUserLastSaved) {
+  TempFolder user;
+  const std::string home = user.Path("home"), documents = home + "/Документы", reports = user.Path("reports");
+  fs::create_directories(home + "/.config");
+  fs::create_directories(documents);
+  fs::create_directories(reports);
+  std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n";
+  const char* oldHome = getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  // As the application sets it up at its start.
+  SetSaveFolderMemory((GetUserSettingsFolder() + "/save-dialog.ini").GetString(),
+                      [] { return MakeUserSettingsFolder() != FALSE; });
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);  // the shop folder is the working folder too
+  auto shopFiles = [&]() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> shopBefore = shopFiles();
+  auto ask = [&](std::function<void()> answer, INT_PTR result) {
+    std::string shownFolder;
+    desktop->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
+      shownFolder = shown.folder;
+      answer();
+    });
+    CFileDialog dialog(FALSE, "XLSX", "Закупки.xlsx", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||");
+    EXPECT_EQ(dialog.DoModal(), result);
+    return shownFolder;
+  };
+
+  // The first time: the documents folder. The person saves elsewhere.
+  EXPECT_EQ(ask(
+                [&] {
+                  ASSERT_TRUE(desktop->ChangeFolder(reports));
+                  ASSERT_TRUE(desktop->TypeFileName("Закупки.xlsx"));
+                  ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Enter));
+                },
+                IDOK),
+            documents);
+  // The next time: where he saved; cancelling keeps it.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(ask([&] { ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape)); }, IDCANCEL), reports) << i;
+  char kept[4096];
+  GetPrivateProfileStringA("Save dialog", "Last folder", "", kept, sizeof kept,
+                           (home + "/.config/brevan/save-dialog.ini").c_str());
+  EXPECT_EQ(std::string(kept), reports) << "kept in the user's settings folder";
+  EXPECT_EQ(shopFiles(), shopBefore) << "nothing in the shop folder";
+
+  // The folder is gone and no documents folder is named: the home folder.
+  fs::remove_all(reports);
+  fs::remove(home + "/.config/user-dirs.dirs");
+  EXPECT_EQ(ask([&] { ASSERT_TRUE(desktop->PressKey(DisplayDriver::Key::Escape)); }, IDCANCEL), home);
+
+  fs::current_path(before);
+  SetSaveFolderMemory("", nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", savedHome.c_str(), 1);
 }
 
 }  // namespace
