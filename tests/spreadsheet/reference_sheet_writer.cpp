@@ -2,9 +2,11 @@
 // the reference that the tests compare the server's workbooks with.
 #include "tests/spreadsheet/reference_sheet_writer.h"
 
-#include <clocale>
 #include <locale.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +14,6 @@
 
 #include "platform/spreadsheet/cell_value.h"
 #include "platform/spreadsheet/utf8_text.h"
-#include "platform/win32/file_replace.h"
 
 using namespace spreadsheet;
 
@@ -177,17 +178,20 @@ HRESULT CReferenceSheetWriter::SaveAs(const std::string& path) {
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty() || base == "." || base == "..") return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
 
-  // libxlsxwriter writes into the temporary file beside the target (by its
-  // name) and keeps its own temporary part files in the same folder, so a
-  // full disk there shows while writing, not after the rename.
-  CFileReplacement file;
-  if (!file.Create(path)) return E_FAIL;
+  // libxlsxwriter writes a file by its name: a temporary one beside the
+  // target, renamed over it at the end. It keeps its own temporary part
+  // files in the same folder, so a full disk there shows while writing.
+  std::string temp = folder + "/.~reference-XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) return E_FAIL;
+  close(fd);
   lxw_workbook_options options = {};
   options.tmpdir = const_cast<char*>(folder.c_str());
-  lxw_workbook* workbook = workbook_new_opt(file.TemporaryPath().c_str(), &options);
+  lxw_workbook* workbook = workbook_new_opt(temp.c_str(), &options);
   lxw_worksheet* sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
   if (!sheet) {
     if (workbook) lxw_workbook_free(workbook);
+    unlink(temp.c_str());
     return E_OUTOFMEMORY;
   }
   bool ok = true;
@@ -223,7 +227,7 @@ HRESULT CReferenceSheetWriter::SaveAs(const std::string& path) {
     error = workbook_close(workbook);  // writes and frees the workbook
   }
   Discard();
-  if (!ok || error != LXW_NO_ERROR) return E_FAIL;
-  if (!file.Commit()) return E_FAIL;
-  return S_OK;
+  if (ok && error == LXW_NO_ERROR && rename(temp.c_str(), path.c_str()) == 0) return S_OK;
+  unlink(temp.c_str());
+  return E_FAIL;
 }
