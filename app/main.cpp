@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
     if (arg == "--folder") {
       if (i + 1 >= argc) return BadCommandLine("--folder needs a folder");
       folder = argv[++i];
-      struct stat st;
-      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (!FolderExistsAt(folder.c_str())) {
         return BadCommandLine("no such folder: " + folder);
       }
       continue;
