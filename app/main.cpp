@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
       continue;
     }
     // Commands (such as a command-line export) come before the options.
+    if (arg == "export") return BadCommandLine("команда export пишется сразу после brevan");
     return BadCommandLine((arg[0] == '-' ? "неизвестный параметр: " : "неизвестная команда: ") + arg);
   }
   if (!folder.empty()) SetProgramFolderOverride(folder.c_str());

@@ -47,6 +47,7 @@ TEST(ProgramEntryTest, ExitStatusAndMessageOfEachCommandLine) {
       {"--folder '" + folder.path() + "' --folder", 2, "brevan: --folder: нужно значение"},
       {"--bogus", 2, "brevan: неизвестный параметр: --bogus"},
       {"sales", 2, "brevan: неизвестная команда: sales"},
+      {"--folder '" + folder.path() + "' export sales", 2, "brevan: команда export пишется сразу после brevan"},
       {"--help", 0, "Использование: brevan [--folder ПАПКА]"},
       {"-h", 0, "Использование: brevan [--folder ПАПКА]"},
       // A good command line without a display: the dialog cannot be shown.
