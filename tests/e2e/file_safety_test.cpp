@@ -142,7 +142,7 @@ struct World {
     return child.Wait(kSeconds);
   }
   // brevan under strace, every thread traced, `trace` the calls to stop at
-  // and `injects` strace's inject= specifications.
+  // and `injects` strace's inject= settings.
   BrevanRun RunTraced(const std::string& trace, const std::vector<std::string>& injects, const std::string& output,
                       bool overwrite, const std::vector<std::string>& extra = {}) const {
     std::vector<std::string> before = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + trace};

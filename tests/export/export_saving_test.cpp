@@ -292,6 +292,25 @@ TEST_F(ExportSavingTest, AnOldFileInAFolderThatRefusesFilesStays) {
   EXPECT_EQ(folder.Read("archive/report.xlsx"), kOldBytes);
 }
 
+// Symptom: a save over the shop's database, agreed to in the save dialog,
+// replaced it with the workbook. The shop's files are told by identity, so
+// a link to one is refused as well.
+TEST_F(ExportSavingTest, TheShopsOwnFilesAreNeverReplaced) {
+  MakeMarchShop();
+  std::string database = folder.Read("kesto.db");
+  ASSERT_EQ(symlink(folder.Path("kesto.db").c_str(), folder.Path("link.xlsx").c_str()), 0);
+  for (const char* name : {"kesto.db", "link.xlsx"}) {
+    desktop.messages.clear();
+    desktop.saveRequests.clear();
+    asks.clear();
+    ExportResult result = ExportPurchases(name);
+    ExpectSaveFailed(result, "Не удалось сохранить файл Excel: файл \"" + folder.Path(name) +
+                                 "\" — это файл программы магазина или её настроек, отчёт не записывается поверх него");
+    EXPECT_TRUE(folder.Read("kesto.db") == database) << name;
+  }
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "link.xlsx"}));
+}
+
 // A name as long as a file name may be (255 bytes) is replaced like any
 // other.
 TEST_F(ExportSavingTest, AnOldFileWithTheLongestNameIsReplaced) {
