@@ -21,12 +21,14 @@ namespace {
 const int kNameAttempts = 100;
 // The hidden names of new files that have a name before they are in place.
 const char kTempPrefix[] = ".~brevan-";
+// The letters and digits after the prefix, and how many.
+const char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const size_t kSuffixLength = 6;
 // Links followed before a path counts as a loop.
 const int kMaxLinks = 40;
 
 // Six letters or digits that another writer is unlikely to pick as well.
 std::string RandomSuffix() {
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint64_t bits = 0;
   if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
     struct timespec now;
@@ -34,8 +36,8 @@ std::string RandomSuffix() {
     bits = (static_cast<uint64_t>(now.tv_nsec) * 2654435761u) ^ (static_cast<uint64_t>(getpid()) << 32);
   }
   std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    suffix += kChars[bits % 62];
+  for (size_t i = 0; i < kSuffixLength; ++i) {
+    suffix += kSuffixChars[bits % 62];
     bits /= 62;
   }
   return suffix;
@@ -60,6 +62,14 @@ bool NoUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err 
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A name that this program gives its hidden files, and no other: the prefix
+// and exactly the suffix it draws. A person's ".~brevan-notes.txt" is not one.
+bool IsHiddenName(const char* name) {
+  size_t prefix = sizeof kTempPrefix - 1;
+  return std::strncmp(name, kTempPrefix, prefix) == 0 && std::strlen(name) == prefix + kSuffixLength &&
+         std::strspn(name + prefix, kSuffixChars) == kSuffixLength;
+}
+
 // Removes the hidden files of writers that are gone: each writer holds
 // its file locked for as long as it lives.
 void RemoveLeftovers(int folder) {
@@ -73,7 +83,7 @@ void RemoveLeftovers(int folder) {
   bool removed = false;
   while (struct dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
-    if (std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) != 0) continue;
+    if (!IsHiddenName(name)) continue;
     int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat opened, named;

@@ -137,10 +137,13 @@ TEST(FileReplacement, ALinkStaysAndTheFileItNamesIsWritten) {
 }
 
 // A hidden file whose writer is gone is removed by the next writer in its
-// folder; one whose writer still holds it stays.
+// folder; one whose writer still holds it stays, and so do files that only
+// look like one (a person's own, named alike).
 TEST(FileReplacement, NextWriterRemovesTheHiddenFilesOfWritersThatAreGone) {
   TempFolder folder;
   folder.Write(".~brevan-gone01", "left by a writer that was killed");
+  const std::vector<std::string> notOurs = {".~brevan-notes.txt", ".~brevan-gone0", ".~brevan-a_b-cd", ".~brevan-"};
+  for (const std::string& name : notOurs) folder.Write(name, "someone else's");
   std::string held = folder.Path(".~brevan-held01");
   folder.Write(".~brevan-held01", "its writer still runs");
   int fd = open(held.c_str(), O_RDONLY);
@@ -153,7 +156,10 @@ TEST(FileReplacement, NextWriterRemovesTheHiddenFilesOfWritersThatAreGone) {
   });
   close(fd);
   EXPECT_EQ("created", answer);
-  EXPECT_EQ(std::vector<std::string>{".~brevan-held01"}, Entries(folder.path()));
+  std::vector<std::string> kept = notOurs;
+  kept.push_back(".~brevan-held01");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, Entries(folder.path()));
 }
 
 TEST(FileReplacement, CreateFailsWithTheReason) {
