@@ -383,46 +383,33 @@ TEST(FileSafety, ASignalDuringOrAfterTheSaveLeavesTheSavedWorkbook) {
 // Row 3: no --overwrite, and a file appears at the path while the workbook
 // is written.
 
-// The pid of the traced brevan: strace's child of that name (strace starts
-// short-lived children of its own first).
-pid_t TracedChild(pid_t strace) {
-  std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children");
-  for (pid_t pid = 0; children >> pid;)
-    if (TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/comm") == "brevan\n") return pid;
+// The pid on the first line of strace's log `log` that holds `event`; 0
+// while there is none.
+pid_t PidAt(const std::string& log, const std::string& event) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(event) != std::string::npos) return static_cast<pid_t>(std::atol(line.c_str()));
   return 0;
-}
-
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() && (text[paren + 2] == 'T' || text[paren + 2] == 't');
 }
 
 TEST(FileSafety, AFileThatAppearsWhileTheWorkbookIsWrittenIsNotReplaced) {
   REQUIRE_STRACE();
   World w;
   // Stopped at the new workbook's fsync: everything is written, nothing is
-  // at the path yet.
-  std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+  // at the path yet. strace's log says when the stop has taken hold, and
+  // again when the run goes on.
+  std::string log = w.spare.Path("stop.log");
+  std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", log, "-e", "trace=fsync",
                                    "-e", "inject=fsync:signal=STOP:when=1", BREVAN_EXECUTABLE};
   for (const std::string& a : w.Arguments(w.Output(), false)) argv.push_back(a);
   ChildProcess child(argv, w.out.path(), {"TZ=Europe/Moscow"});
-  // Stopped for a while: strace's own stops at each system call are short.
   pid_t brevan = 0;
-  int stoppedFor = 0;
-  for (int waited = 0; child.Running() && stoppedFor < 300 && waited < 120000; ++waited) {
-    brevan = TracedChild(child.pid());
-    stoppedFor = brevan && Stopped(brevan) ? stoppedFor + 1 : 0;
-    usleep(1000);
-  }
-  ASSERT_EQ(stoppedFor, 300) << "brevan never stopped at its fsync";
+  while (child.Running() && !(brevan = PidAt(log, "--- stopped by SIGSTOP ---"))) usleep(10000);
+  ASSERT_NE(brevan, 0) << "brevan never stopped at its fsync";
   w.out.Write("report.xlsx", "another program's file\n");
-  // A SIGCONT that comes before strace has delivered the stop is lost: it
-  // is sent until the run goes on.
-  for (int tries = 0; child.Running() && tries < 100; ++tries) {
+  while (child.Running() && !PidAt(log, "--- SIGCONT ")) {
     kill(brevan, SIGCONT);
-    usleep(100000);
+    usleep(10000);
   }
   BrevanRun run = child.Wait(kSeconds);
   EXPECT_EQ(run.status, 1) << run.err;
