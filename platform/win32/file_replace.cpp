@@ -196,13 +196,15 @@ BOOL CFileReplacement::Create(const std::string& target, ExistingFile existing) 
   if (m_folder < 0) return Fail(errno);
   RemoveLeftovers(m_folder);
   struct stat st;
-  if (existing == ExistingFile::Refuse && fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    return Fail(EEXIST);
-  if (named) m_fd = CreateNamedFile(m_folder, 0666, &m_temp);
+  bool there = fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existing == ExistingFile::Refuse && there) return Fail(EEXIST);
+  // A named file that is to replace another is private until the commit
+  // gives it that file's mode: made with the umask's, it would show a
+  // private report to everyone meanwhile.
+  if (named) m_fd = CreateNamedFile(m_folder, there && S_ISREG(st.st_mode) ? 0600 : 0666, &m_temp);
   if (m_fd < 0) return Fail(errno);
   // Locked from the start, in case it is given a hidden name later.
   if (m_temp.empty()) flock(m_fd, LOCK_EX);
-  if (existing == ExistingFile::Replace && !KeepOlderFileAttributes()) return FALSE;
   return TRUE;
 }
 
@@ -263,6 +265,8 @@ BOOL CFileReplacement::PutInPlace() {
 
 BOOL CFileReplacement::Commit() {
   if (m_fd < 0) return Fail(EBADF);
+  // The older file's mode and group as they are now, at the end.
+  if (m_existing == ExistingFile::Replace && !KeepOlderFileAttributes()) return FALSE;
   // On the disk before it gets the name: after a crash the target holds the
   // older contents or the new, never an empty or partial file.
   if (fsync(m_fd) != 0) return Fail(errno);

@@ -667,6 +667,34 @@ TEST(FileSafety, AReplacedReportKeepsItsModeAndGroup) {
   }
 }
 
+// Without unnamed files the new workbook has a name in the folder from its
+// first moment: replacing a private report, it is made private, not open to
+// everyone until it takes the older file's mode (a reader quick enough
+// would keep it open and read the whole report). strace's log shows the
+// mode each hidden file is made with.
+TEST(FileSafety, WithoutUnnamedFilesTheNewFileOfAPrivateReportIsNeverOpenToOthers) {
+  REQUIRE_STRACE();
+  REQUIRE_WORKBOOK_READER();
+  World w;
+  w.out.Write("report.xlsx", "the older report\n");
+  ASSERT_EQ(chmod(w.Output().c_str(), 0600), 0);
+  std::string log = w.spare.Path("made.log");
+  BrevanRun run = w.RunTraced("openat", {"openat:error=EOPNOTSUPP:when=1"}, w.Output(), true,
+                              {"-P", w.out.path(), "-o", log});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(log);
+  std::vector<std::string> made;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(kHidden) != std::string::npos && line.find("O_CREAT") != std::string::npos) made.push_back(line);
+  ASSERT_FALSE(made.empty()) << "no hidden file was made";
+  for (const std::string& line : made) EXPECT_NE(line.find(", 0600)"), std::string::npos) << line;
+  struct stat st;
+  ASSERT_EQ(stat(w.Output().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(0600));
+  EXPECT_EQ(Cells(w.Output()).count("A301"), 1u);
+  EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"});
+}
+
 TEST(FileSafety, ALinkAtThePathCountsAndIsKept) {
   World w;
   ASSERT_EQ(mkdir(w.spare.Path("archive").c_str(), 0755), 0);

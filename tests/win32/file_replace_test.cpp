@@ -95,6 +95,22 @@ TEST(FileReplacement, ReplacingFileTakesTheOlderFilesMode) {
   }
 }
 
+// The older file made private while the new one is written (a person
+// restricting a report during a long export): the new file takes the mode
+// the older one has when it is replaced, not the one it had at the start.
+TEST(FileReplacement, ReplacingFileTakesTheModeTheOlderFileHasAtTheEnd) {
+  TempFolder folder;
+  folder.Write("report.xlsx", "old");
+  ASSERT_EQ(0, chmod(folder.Path("report.xlsx").c_str(), 0644));
+  CFileReplacement file;
+  ASSERT_TRUE(file.Create(folder.Path("report.xlsx"), ExistingFile::Replace));
+  ASSERT_TRUE(file.Write("new", 3));
+  ASSERT_EQ(0, chmod(folder.Path("report.xlsx").c_str(), 0600));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(static_cast<mode_t>(0600), ModeOf(folder.Path("report.xlsx")));
+  EXPECT_EQ("new", folder.Read("report.xlsx"));
+}
+
 // Symptom: a file that appeared at the path while the new one was written
 // was silently replaced.
 TEST(FileReplacement, RefusingAnExistingFileKeepsOneThatAppearsMeanwhile) {
