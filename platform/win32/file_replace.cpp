@@ -111,8 +111,11 @@ int CreateNamedFile(int folder, mode_t mode, std::string* name) {
       return -1;
     }
     struct stat opened, named;
+    // Where the file system has no locks, no cleaner can take one either,
+    // and the file serves unlocked.
+    flock(fd, LOCK_EX);
     // A cleaner that came between the creation and the lock has removed it.
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &opened) == 0 &&
+    if (fstat(fd, &opened) == 0 &&
         fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named)) {
       *name = candidate;
       return fd;

@@ -324,6 +324,30 @@ TEST(FileSafety, WithoutUnnamedFilesAKilledWritersHiddenFileGoesAtTheNextRun) {
   EXPECT_EQ(FolderNames(w.out.path()), (std::set<std::string>{"fallback.xlsx", "next.xlsx", "report.xlsx"}));
 }
 
+// Without /proc an unnamed file could never be given its name: the hidden
+// file stands in. Where the file system refuses locks as well (some network
+// shares), the hidden file still serves, once, and goes when it is in place.
+TEST(FileSafety, WithoutProcOrLocksTheReportIsSavedAndNothingStaysBeside) {
+  REQUIRE_ROOT("a private mount namespace (unshare)");
+  REQUIRE_STRACE();
+  REQUIRE_WORKBOOK_READER();
+  World w;
+  w.out.Write("report.xlsx", "the older report\n");
+  for (bool overwrite : {false, true}) {
+    std::string output = overwrite ? w.Output() : w.Output("new.xlsx");
+    std::vector<std::string> argv = {"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc || exit 125; exec \"$@\"",
+                                     "sh", "strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null",
+                                     "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK", BREVAN_EXECUTABLE};
+    for (const std::string& a : w.Arguments(output, overwrite)) argv.push_back(a);
+    ChildProcess child(argv, w.out.path(), {"TZ=Europe/Moscow"});
+    BrevanRun run = child.Wait(kSeconds);
+    ASSERT_NE(run.status, 125) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Cells(output).count("A301"), 1u) << output;
+  }
+  EXPECT_EQ(FolderNames(w.out.path()), (std::set<std::string>{"new.xlsx", "report.xlsx"}));
+}
+
 // Row 15: the folder is flushed after the new name is in it, so a power
 // cut after exit 0 keeps the report.
 TEST(FileSafety, TheFolderIsFlushedAfterTheNewNameIsInIt) {
