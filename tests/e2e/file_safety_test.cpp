@@ -491,6 +491,11 @@ TEST(FileSafety, AWorkerThreadThatCannotStartLeavesTheWorkToTheCaller) {
 }
 
 TEST(FileSafety, MemoryThatCannotBeHadIsAMessageAndLeavesTheOlderReport) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' own shadow memory is far larger than any address-space
+  // limit that leaves the program room to fail by itself.
+  GTEST_SKIP() << "no address-space limit for a sanitizer build";
+#endif
   World w(400000);
   w.out.Write("report.xlsx", "the older report\n");
   std::map<std::string, Entry> shopBefore = Snapshot(w.shop.path());
