@@ -16,14 +16,20 @@ namespace {
 const size_t kMemoryLimit = size_t(4) << 20;
 const size_t kReadPiece = size_t(1) << 20;
 
-std::string& SpoolFolder() {
+std::string& FolderSet() {
   static std::string folder;
   return folder;
 }
 
 }  // namespace
 
-void SetSpoolFolder(const std::string& folder) { SpoolFolder() = folder; }
+void SetSpoolFolder(const std::string& folder) { FolderSet() = folder; }
+
+std::string SpoolFolder() {
+  if (!FolderSet().empty()) return FolderSet();
+  const char* home = std::getenv("HOME");
+  return home && *home ? home : ".";
+}
 
 CSpool::~CSpool() { Clear(); }
 
@@ -36,12 +42,7 @@ void CSpool::Clear() {
 }
 
 int CSpool::OpenFile() {
-  std::string folder = SpoolFolder();
-  if (folder.empty()) {
-    const char* home = std::getenv("HOME");
-    folder = home && *home ? home : ".";
-  }
-  int fd = OpenUnnamedFile(folder);
+  int fd = OpenUnnamedFile(SpoolFolder());
   if (fd < 0) return errno;
   m_fd = fd;
   return 0;
