@@ -168,6 +168,10 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
                  static_cast<long long>(size), pageSize);
     return FALSE;
   }
+  // A sort keeps up to 16 MB in memory (the page cache's size) before it
+  // goes on in files in the temporary folder (SetSQLiteTemporaryFolder): a
+  // report of a few hundred thousand rows sorts without a file.
+  if (m_access == SQLiteAccess::ReadOnly) sqlite3_exec(m_pDatabase, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
   if (m_access == SQLiteAccess::ReadOnly &&
       sqlite3_exec(m_pDatabase, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK &&
       NeedsRepair(sqlite3_extended_errcode(m_pDatabase))) {
