@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/spool.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,15 +22,24 @@ std::string& FolderSet() {
   return folder;
 }
 
+// The person's home folder, from the password database when $HOME is not
+// set: never the working folder, which may be the shop's.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir && *found->pw_dir)
+    return found->pw_dir;
+  return "/tmp";
+}
+
 }  // namespace
 
 void SetSpoolFolder(const std::string& folder) { FolderSet() = folder; }
 
-std::string SpoolFolder() {
-  if (!FolderSet().empty()) return FolderSet();
-  const char* home = std::getenv("HOME");
-  return home && *home ? home : ".";
-}
+std::string SpoolFolder() { return FolderSet().empty() ? HomeFolder() : FolderSet(); }
 
 CSpool::~CSpool() { Clear(); }
 
