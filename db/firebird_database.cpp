@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "db/database_activity.h"
-#include "db/firebird_memory.h"
 #include "db/firebird_recordset.h"
+#include "db/firebird_sqlda.h"
 #include "support/split_text.h"
 #include "support/utf8.h"
 
@@ -301,50 +301,40 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
     return FALSE;
   }
 
-  XSQLDA* area = static_cast<XSQLDA*>(AllocateFirebirdMemory(XSQLDA_LENGTH(1)));
-  if (!area) {
+  CFireBirdSqlda params;
+  if (!params.Allocate(1)) {
     error = "Not enough memory to describe the query's parameters";
     rollbackOwned();
     releaseStatement();
     return FALSE;
   }
-  area->version = SQLDA_VERSION1;
-  area->sqln = 1;
+  XSQLDA* area = static_cast<XSQLDA*>(params.Get());
   if (isc_dsql_prepare(status, &m_hTransaction, &statement, 0, sql, kDialect, area) ||
       isc_dsql_describe_bind(status, &statement, SQLDA_VERSION1, area)) {
     error = GetStatusText(status);
     rollbackOwned();
-    std::free(area);
     releaseStatement();
     return FALSE;
   }
-  if (area->sqld != 1) {
+  if (params.Count() != 1) {
     error = kInternalParamError;
-    std::free(area);
     releaseStatement();
     rollbackOwned();
     return FALSE;
   }
   short notNull = 0;
-  XSQLVAR& var = area->sqlvar[0];
-  var.sqltype = SQL_BLOB + 1;
-  var.sqllen = sizeof(ISC_QUAD);
-  var.sqldata = reinterpret_cast<ISC_SCHAR*>(&blobId);
-  var.sqlind = &notNull;
+  params.LendBlobId(&blobId, &notNull);
   if (isc_dsql_execute_immediate(status, &m_hAttachment, &m_hTransaction, 0, sql, kDialect, area)) {
     error = GetStatusText(status);
-    std::free(area);
     releaseStatement();
     rollbackOwned();
     return FALSE;
   }
   if (owned && !EndOpenTransaction(TransactionEnd::Commit, error)) {
-    std::free(area);
     releaseStatement();
     RollbackQuietly();
     return FALSE;
   }
-  std::free(area);
   releaseStatement();
   return TRUE;
 }

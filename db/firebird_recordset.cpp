@@ -10,7 +10,7 @@
 #include "db/database_activity.h"
 #include "db/firebird_blob.h"
 #include "db/firebird_database.h"
-#include "db/firebird_memory.h"
+#include "db/firebird_sqlda.h"
 #include "db/firebird_values.h"
 #include "platform/win32/codepage.h"
 #include "support/utf8.h"
@@ -20,98 +20,9 @@ const int kDialect = 1;
 const char kNoMemoryForColumns[] = "Not enough memory to describe the query's result columns";
 const char kNoMemoryForParams[] = "Not enough memory to describe the query's parameters";
 
-XSQLDA* Area(void* area) { return static_cast<XSQLDA*>(area); }
+XSQLDA* Area(CFireBirdSqlda& area) { return static_cast<XSQLDA*>(area.Get()); }
 
-bool IsNullable(const XSQLVAR& var) { return (var.sqltype & 1) != 0; }
-
-// An area for exactly `count` variables, every pointer in it null; null
-// when there is no memory for it.
-XSQLDA* NewArea(int count) {
-  XSQLDA* area = static_cast<XSQLDA*>(AllocateFirebirdMemory(XSQLDA_LENGTH(count > 0 ? count : 1)));
-  if (!area) return nullptr;
-  area->version = SQLDA_VERSION1;
-  area->sqln = static_cast<ISC_SHORT>(count);
-  return area;
-}
-
-void FreeArea(void*& pointer) {
-  XSQLDA* area = Area(pointer);
-  if (!area) return;
-  const int count = area->sqld < area->sqln ? area->sqld : area->sqln;
-  for (int i = 0; i < count; ++i) {
-    std::free(area->sqlvar[i].sqldata);
-    std::free(area->sqlvar[i].sqlind);
-  }
-  std::free(area);
-  pointer = nullptr;
-}
-
-// The coercion shared by result columns and parameters: VARCHAR becomes
-// fixed-length text, VARCHAR and INTEGER lose their nullable bit (a result
-// column takes it back, FurnishColumn), a BLOB is its 8-byte id. Returns the buffer length the type needs;
-// text gets two zero bytes behind the value so that it is always terminated.
-int CoerceType(XSQLVAR& var) {
-  switch (BaseType(var)) {
-    case SQL_VARYING:
-      var.sqltype = SQL_TEXT;
-      return var.sqllen + 2;
-    case SQL_TEXT:
-      return var.sqllen + 2;
-    case SQL_LONG:
-      var.sqltype = SQL_LONG;
-      return 4;
-    case SQL_BLOB:
-      var.sqllen = sizeof(ISC_QUAD);
-      return sizeof(ISC_QUAD);
-    default:
-      return var.sqllen;
-  }
-}
-
-ISC_SCHAR* ZeroedBuffer(int length) {
-  return static_cast<ISC_SCHAR*>(AllocateFirebirdMemory(static_cast<size_t>(length > 0 ? length : 1)));
-}
-
-ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemory(sizeof(ISC_SHORT))); }
-
-// The buffers below are freed with the area, also after a failure half-way;
-// the result is false when there is no memory for them.
-bool FurnishColumn(XSQLVAR& var) {
-  // A nullable result column keeps its nullable bit, and so its indicator:
-  // without it a NULL date would read as 0, 01.01.1970, and a NULL VARCHAR
-  // as an empty text that IsNull does not tell.
-  const ISC_SHORT nullable = var.sqltype & 1;
-  var.sqldata = ZeroedBuffer(CoerceType(var));
-  var.sqltype = static_cast<ISC_SHORT>(var.sqltype | nullable);
-  if (!var.sqldata) return false;
-  if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
-  return true;
-}
-
-// Text parameters get their buffer from BindString; the others a zeroed one.
-bool FurnishParam(XSQLVAR& var) {
-  int length = CoerceType(var);
-  if (BaseType(var) != SQL_TEXT && !(var.sqldata = ZeroedBuffer(length))) return false;
-  if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
-  return true;
-}
-
-// Gives a parameter a fresh buffer of a numeric type of our own, scale 0, so
-// that the server converts the value to the parameter's declared type; the
-// nullable bit and its indicator stay. Without memory the parameter stays as
-// it was and the result is false.
-bool ReplaceParamBuffer(XSQLVAR& var, int type, int length) {
-  ISC_SCHAR* buffer = ZeroedBuffer(length);
-  if (!buffer) return false;
-  if (var.sqlind) *var.sqlind = 0;
-  std::free(var.sqldata);
-  var.sqldata = buffer;
-  var.sqltype = static_cast<ISC_SHORT>(type | (var.sqltype & 1));
-  var.sqllen = static_cast<ISC_SHORT>(length);
-  var.sqlscale = 0;
-  var.sqlsubtype = 0;
-  return true;
-}
+XSQLVAR& VarOf(CFireBirdSqlda& area, int index) { return *static_cast<XSQLVAR*>(area.Var(index)); }
 
 // The bind operations' message when a parameter gets no buffer.
 BOOL NoMemoryForParam(int position, CString& error) {
@@ -168,79 +79,72 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     m_bOwnsTransaction = FALSE;
   }
 
-  m_pResultArea = NewArea(1);
-  if (!m_pResultArea) {
+  if (!m_resultArea.Allocate(1)) {
     error = kNoMemoryForColumns;
     return FALSE;
   }
   const ISC_STATUS prepared =
-      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect, Area(m_pResultArea));
+      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect, Area(m_resultArea));
   NoteDatabaseAnswer();
   if (prepared) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
-  if (Area(m_pResultArea)->sqld > Area(m_pResultArea)->sqln) {
-    const int count = Area(m_pResultArea)->sqld;
-    std::free(m_pResultArea);
-    m_pResultArea = NewArea(count);
-    if (!m_pResultArea) {
+  if (m_resultArea.Count() > m_resultArea.Room()) {
+    if (!m_resultArea.Allocate(m_resultArea.Count())) {
       error = kNoMemoryForColumns;
       return FALSE;
     }
-    if (isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea))) {
+    if (isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea))) {
       error = m_pDatabase->GetStatusText(status);
       return FALSE;
     }
   }
-  for (int i = 0; i < Area(m_pResultArea)->sqld; ++i) {
-    if (!FurnishColumn(Area(m_pResultArea)->sqlvar[i])) {
+  for (int i = 0; i < m_resultArea.Count(); ++i) {
+    if (!m_resultArea.FurnishColumn(i)) {
       error.Format("Not enough memory for result column %d of the query", i);
       return FALSE;
     }
   }
 
-  m_pParamArea = NewArea(1);
-  if (!m_pParamArea) {
+  if (!m_paramArea.Allocate(1)) {
     error = kNoMemoryForParams;
     return FALSE;
   }
-  if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
+  if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea))) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
-  const int params = Area(m_pParamArea)->sqld;
+  const int params = m_paramArea.Count();
   if (params != 1) {
-    std::free(m_pParamArea);
-    m_pParamArea = nullptr;
+    m_paramArea.Free();
     if (params > 1) {
-      m_pParamArea = NewArea(params);
-      if (!m_pParamArea) {
+      if (!m_paramArea.Allocate(params)) {
         error = kNoMemoryForParams;
         return FALSE;
       }
-      if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea))) {
+      if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea))) {
         error = m_pDatabase->GetStatusText(status);
         return FALSE;
       }
     }
   }
   for (int i = 0; i < ParamCount(); ++i) {
-    if (!FurnishParam(Area(m_pParamArea)->sqlvar[i])) return NoMemoryForParam(i, error);
+    if (!m_paramArea.FurnishParam(i)) return NoMemoryForParam(i, error);
   }
   return TRUE;
 }
 
 BOOL CFireBirdRecordset::Execute(CString& error) {
   for (int i = 0; i < ParamCount(); ++i) {
-    if (!Area(m_pParamArea)->sqlvar[i].sqldata) {
+    if (!VarOf(m_paramArea, i).sqldata) {
       error.Format("No value has been bound to parameter %d", i);
       return FALSE;
     }
   }
   ISC_STATUS_ARRAY status;
   const ISC_STATUS executed =
-      isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_pParamArea));
+      isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea));
   NoteDatabaseAnswer();
   if (executed) {
     error = m_pDatabase->GetStatusText(status);
@@ -259,7 +163,7 @@ BOOL CFireBirdRecordset::Reset(CString& error) {
   // Only a statement with result columns has a cursor to close: closing
   // none (a prepared INSERT run again) is refused by the server.
   ISC_STATUS_ARRAY status;
-  if (Area(m_pResultArea)->sqld > 0 && isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
+  if (m_resultArea.Count() > 0 && isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -273,12 +177,12 @@ BOOL CFireBirdRecordset::Fetch() {
   if (!IsOpen() || m_bAfterLast) return FALSE;
   // A statement without result columns (an INSERT, DDL) opens no cursor: it
   // has no rows, and asking the server for one would be called an error.
-  if (Area(m_pResultArea)->sqld == 0) {
+  if (m_resultArea.Count() == 0) {
     m_bAfterLast = TRUE;
     return FALSE;
   }
   ISC_STATUS_ARRAY status;
-  ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_pResultArea));
+  ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea));
   NoteDatabaseAnswer();
   if (result == 0) {
     m_bRowCurrent = TRUE;
@@ -306,8 +210,8 @@ void CFireBirdRecordset::Close() {
     m_hStatement = 0;
     hadStatement = TRUE;
   }
-  FreeArea(m_pResultArea);
-  FreeArea(m_pParamArea);
+  m_resultArea.Free();
+  m_paramArea.Free();
   if (m_bOwnsTransaction && hadStatement) {
     CString ignored;
     m_pDatabase->CommitTransaction(ignored);
@@ -322,10 +226,10 @@ BOOL CFireBirdRecordset::IsOpen() { return m_hStatement != 0 && m_bExecuted; }
 
 // ---- parameters ----
 
-int CFireBirdRecordset::ParamCount() { return m_pParamArea ? Area(m_pParamArea)->sqld : 0; }
+int CFireBirdRecordset::ParamCount() { return m_paramArea.Count(); }
 
 BOOL CFireBirdRecordset::CheckParam(int position, CString& error) {
-  if (!m_pParamArea) {
+  if (!m_paramArea.IsAllocated()) {
     error = "The query was not prepared or does not require any parameters";
     return FALSE;
   }
@@ -341,7 +245,7 @@ BOOL CFireBirdRecordset::ParamName(int position, CString& name, CString& error) 
     error = "Not found";
     return FALSE;
   }
-  const XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  const XSQLVAR& var = VarOf(m_paramArea, position);
   name = NameOf(var.sqlname, var.sqlname_length);
   return TRUE;
 }
@@ -352,7 +256,7 @@ BOOL CFireBirdRecordset::ParamIndex(const char* name, int* position, CString& er
     return FALSE;
   }
   for (int i = 0; i < ParamCount(); ++i) {
-    const XSQLVAR& var = Area(m_pParamArea)->sqlvar[i];
+    const XSQLVAR& var = VarOf(m_paramArea, i);
     if (SameNameIgnoringCase(name, NameOf(var.sqlname, var.sqlname_length))) {
       *position = i;
       return TRUE;
@@ -364,11 +268,12 @@ BOOL CFireBirdRecordset::ParamIndex(const char* name, int* position, CString& er
 
 BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
-  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  XSQLVAR& var = VarOf(m_paramArea, position);
   // Any other type would be written past its buffer (a SMALLINT), be
   // misread (a double) or be read with the declared scale (2 as 0.02 in a
   // NUMERIC(9,2)): give it an INTEGER of its own.
-  if ((BaseType(var) != SQL_LONG || var.sqlscale != 0 || !var.sqldata) && !ReplaceParamBuffer(var, SQL_LONG, 4))
+  if ((BaseType(var) != SQL_LONG || var.sqlscale != 0 || !var.sqldata) &&
+      !m_paramArea.ReplaceParamBuffer(position, SQL_LONG, 4))
     return NoMemoryForParam(position, error);
   const int32_t stored = value;
   std::memcpy(var.sqldata, &stored, sizeof stored);
@@ -377,7 +282,7 @@ BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
 
 BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
-  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
+  XSQLVAR& var = VarOf(m_paramArea, position);
   const bool fits32 = value >= INT32_MIN && value <= INT32_MAX;
   // A 4-byte parameter cannot hold it: refused here rather than cut.
   if (!fits32 && var.sqlscale == 0 && (BaseType(var) == SQL_LONG || BaseType(var) == SQL_SHORT)) {
@@ -388,7 +293,8 @@ BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) 
   if (fits32 && BaseType(var) != SQL_INT64) return BindInt(position, static_cast<int>(value), error);
   // All 64 bits into an 8-byte integer of scale 0; the server converts the
   // value to the parameter's declared type, or refuses it with an overflow.
-  if ((BaseType(var) != SQL_INT64 || var.sqlscale != 0 || !var.sqldata) && !ReplaceParamBuffer(var, SQL_INT64, 8))
+  if ((BaseType(var) != SQL_INT64 || var.sqlscale != 0 || !var.sqldata) &&
+      !m_paramArea.ReplaceParamBuffer(position, SQL_INT64, 8))
     return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
@@ -396,8 +302,8 @@ BOOL CFireBirdRecordset::BindInt64(int position, int64_t value, CString& error) 
 
 BOOL CFireBirdRecordset::BindDouble(int position, double value, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
-  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  if ((BaseType(var) != SQL_DOUBLE || !var.sqldata) && !ReplaceParamBuffer(var, SQL_DOUBLE, 8))
+  XSQLVAR& var = VarOf(m_paramArea, position);
+  if ((BaseType(var) != SQL_DOUBLE || !var.sqldata) && !m_paramArea.ReplaceParamBuffer(position, SQL_DOUBLE, 8))
     return NoMemoryForParam(position, error);
   std::memcpy(var.sqldata, &value, sizeof value);
   return TRUE;
@@ -415,43 +321,24 @@ BOOL CFireBirdRecordset::BindString(int position, const char* text, CString& err
     error.Format("The text for parameter %d is too long (%d bytes, at most %d)", position, length, SHRT_MAX);
     return FALSE;
   }
-  XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  // Both buffers first: without memory the parameter keeps its old value.
-  ISC_SCHAR* buffer = ZeroedBuffer(size);
-  if (buffer && !var.sqlind) var.sqlind = NewIndicator();
-  if (!buffer || !var.sqlind) {
-    std::free(buffer);
-    delete[] utf8;
-    return NoMemoryForParam(position, error);
-  }
-  const bool wasText = BaseType(var) == SQL_TEXT || BaseType(var) == SQL_VARYING;
-  std::memcpy(buffer, utf8, static_cast<size_t>(size));
+  const bool replaced = m_paramArea.ReplaceWithText(position, utf8, size, text == nullptr);
   delete[] utf8;
-  std::free(var.sqldata);
-  var.sqldata = buffer;
-  var.sqllen = static_cast<ISC_SHORT>(length);
-  var.sqltype = SQL_TEXT + 1;
-  var.sqlscale = 0;
-  // A number parameter's subtype is no character set: send plain bytes.
-  if (!wasText) var.sqlsubtype = 0;
-  *var.sqlind = text ? 0 : -1;
+  if (!replaced) return NoMemoryForParam(position, error);
   return TRUE;
 }
 
 // ---- columns and values ----
 
 void* CFireBirdRecordset::ColumnAt(int column) {
-  if (!IsOpen() || !m_pResultArea) return nullptr;
-  XSQLDA* area = Area(m_pResultArea);
-  if (column < 0 || column >= area->sqld) return nullptr;
-  return &area->sqlvar[column];
+  if (!IsOpen() || !m_resultArea.IsAllocated()) return nullptr;
+  if (column < 0 || column >= m_resultArea.Count()) return nullptr;
+  return m_resultArea.Var(column);
 }
 
 void* CFireBirdRecordset::ColumnNamed(const char* columnName) {
-  if (!columnName || !IsOpen() || !m_pResultArea) return nullptr;
-  XSQLDA* area = Area(m_pResultArea);
-  for (int i = 0; i < area->sqld; ++i) {
-    XSQLVAR& var = area->sqlvar[i];
+  if (!columnName || !IsOpen() || !m_resultArea.IsAllocated()) return nullptr;
+  for (int i = 0; i < m_resultArea.Count(); ++i) {
+    XSQLVAR& var = VarOf(m_resultArea, i);
     if (NameOf(var.sqlname, var.sqlname_length).CompareNoCase(columnName) == 0 ||
         NameOf(var.aliasname, var.aliasname_length).CompareNoCase(columnName) == 0)
       return &var;
@@ -517,7 +404,7 @@ CString CFireBirdRecordset::GetString(int column) {
 CString CFireBirdRecordset::GetString(const char* columnName) {
   XSQLVAR* var = static_cast<XSQLVAR*>(ColumnNamed(columnName));
   if (!var) return CString();
-  return GetString(static_cast<int>(var - Area(m_pResultArea)->sqlvar));
+  return GetString(static_cast<int>(var - &VarOf(m_resultArea, 0)));
 }
 
 int CFireBirdRecordset::GetInt(int column) { return ReadInt(ValueAt(column)); }
@@ -575,7 +462,7 @@ BOOL CFireBirdRecordset::IsText(int column) {
   return type == SQL_TEXT || type == SQL_BLOB + 1 || type == SQL_TEXT + 1;
 }
 
-int CFireBirdRecordset::GetColumnCount() { return IsOpen() && m_pResultArea ? Area(m_pResultArea)->sqld : 0; }
+int CFireBirdRecordset::GetColumnCount() { return IsOpen() ? m_resultArea.Count() : 0; }
 
 CString CFireBirdRecordset::GetColumnName(int column) {
   const XSQLVAR* var = static_cast<const XSQLVAR*>(ColumnAt(column));

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "db/abstract_recordset.h"
+#include "db/firebird_sqlda.h"
 
 class CFireBirdDatabase;
 
@@ -93,8 +94,8 @@ class CFireBirdRecordset : public CAbstractRecordset {
 
   BOOL m_bOwnsTransaction = TRUE;
   unsigned int m_hStatement = 0;
-  void* m_pResultArea = nullptr;  // XSQLDA
-  void* m_pParamArea = nullptr;   // XSQLDA, null without parameters
+  CFireBirdSqlda m_resultArea;
+  CFireBirdSqlda m_paramArea;  // none without parameters
   CFireBirdDatabase* m_pDatabase = nullptr;
   BOOL m_bExecuted = FALSE;
   BOOL m_bRowCurrent = FALSE;
