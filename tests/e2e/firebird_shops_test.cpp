@@ -371,8 +371,14 @@ TEST_F(FirebirdShopTest, ATextTooLongForACellIsNamedByItsColumnAndDocument) {
   EXPECT_TRUE(FolderNames(m_out.path()).empty());
 }
 
-// The process has a handler of its own for the signal (SigCgt in /proc).
+// The process runs the program and has a handler of its own for the signal
+// (SigCgt in /proc). A child not yet past its exec still shows the handlers
+// of this test process, which catches SIGTERM too.
 bool CatchesSignal(pid_t pid, int signo) {
+  char exe[4096] = {};
+  if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) <= 0 ||
+      std::string(exe) != BREVAN_EXECUTABLE)
+    return false;
   std::string status = TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/status");
   size_t at = status.find("SigCgt:\t");
   if (at == std::string::npos) return false;
