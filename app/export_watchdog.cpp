@@ -24,7 +24,9 @@ using Clock = std::chrono::steady_clock;
 const std::chrono::milliseconds kSignalGrace(1000);
 const int kPollMilliseconds = 50;
 
-volatile sig_atomic_t g_signal = 0;
+// Lock-free, so that the handler may set it and the thread read it.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
 int g_wake[2] = {-1, -1};  // the handler writes a byte, the thread reads it
 std::atomic<int> g_timeout{0};
 std::atomic<bool> g_saving{false};

@@ -145,9 +145,21 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+// The suite's server, read before any test runs: the fault tests take its
+// password out of the environment once they have read it.
+struct SuiteServerFound {
+  FirebirdServer server;
+  std::string why;
+  bool found = FirebirdServer::FromEnvironment(&server, &why);
+};
+const SuiteServerFound kSuiteServer;
+
 class FirebirdShopTest : public ::testing::Test {
  protected:
-  void SetUp() override { BREVAN_NEED_FIREBIRD(m_server); }
+  void SetUp() override {
+    if (!kSuiteServer.found) BREVAN_MISSING_COMPONENT(kSuiteServer.why);
+    m_server = kSuiteServer.server;
+  }
 
   std::string ServerAddress() const { return m_server.host + "/" + m_server.port; }
 
@@ -371,46 +383,63 @@ TEST_F(FirebirdShopTest, ATextTooLongForACellIsNamedByItsColumnAndDocument) {
   EXPECT_TRUE(FolderNames(m_out.path()).empty());
 }
 
-// The process runs the program and has a handler of its own for the signal
-// (SigCgt in /proc). A child not yet past its exec still shows the handlers
-// of this test process, which catches SIGTERM too.
-bool CatchesSignal(pid_t pid, int signo) {
+// What /proc tells of a process: whether it runs brevan, catches SIGTERM,
+// and how many threads it has.
+struct ProcessLook {
+  bool brevan = false, catchesTerm = false;
+  int threads = 0;
+};
+
+ProcessLook Look(pid_t pid) {
+  ProcessLook look;
+  const std::string proc = "/proc/" + std::to_string(pid);
   char exe[4096] = {};
-  if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) <= 0 ||
-      std::string(exe) != BREVAN_EXECUTABLE)
-    return false;
-  std::string status = TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/status");
-  size_t at = status.find("SigCgt:\t");
-  if (at == std::string::npos) return false;
-  unsigned long long mask = std::strtoull(status.c_str() + at + 8, nullptr, 16);
-  return (mask >> (signo - 1)) & 1;
+  look.brevan = readlink((proc + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+                std::string(exe) == std::string(BREVAN_EXECUTABLE);
+  const std::string status = TempFolder::ReadFile(proc + "/status");
+  size_t at = status.find("\nSigCgt:");
+  if (at != std::string::npos)
+    look.catchesTerm = (std::strtoull(status.c_str() + at + 8, nullptr, 16) >> (SIGTERM - 1)) & 1;
+  at = status.find("\nThreads:");
+  if (at != std::string::npos) look.threads = std::atoi(status.c_str() + at + 9);
+  return look;
 }
 
-// A SIGTERM 50 ms after the start, before the command has done anything:
-// the command's own ending, 143 with its message, not the signal's.
+// A SIGTERM just after the start, before the command has done anything:
+// the command's own ending, 143 with its message, never the signal's
+// default. The handlers come before the libraries' own start-up (tens of
+// milliseconds, longer under the sanitizers), while the process has one
+// thread yet: a signal the moment they are there ends the command so.
 TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
   ShopDatabase shop(m_server, "early-signal");
   std::string error;
   ASSERT_TRUE(shop.Create(3, "UTF8", Joined(Schema(kDialect3), Rows("100")), &error)) << error;
   m_shop.Write("kesto.ini", NetworkSettings(ServerAddress(), shop.path(), m_server.password));
-  for (int delay : {50, 30}) {
+  int beforeAnyWork = 0;
+  // Milliseconds from when the command has taken its signals: at once, and
+  // while it starts its run. (The loader and the libraries before them are
+  // no part of the command; on a busy machine they can take long.)
+  for (int delay : {0, 0, 0, 30, 50}) {
     SCOPED_TRACE(std::to_string(delay) + " ms");
     ChildProcess child({BREVAN_EXECUTABLE, "export", "sales", "--from", "2024-03-01", "--to", "2024-03-31",
                         "--folder", m_shop.path(), "--output", Workbook()},
                        m_out.path(), {"TZ=Europe/Moscow"});
-    // The loader and the libraries before main are no part of the command:
-    // the delay counts from when the command has taken its signals, which
-    // on a busy machine can be well after the process started.
-    for (int i = 0; i < 500 && !CatchesSignal(child.pid(), SIGTERM); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ProcessLook look;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(look = Look(child.pid())).catchesTerm || !look.brevan) {
+      if (!child.Running() || std::chrono::steady_clock::now() > until) break;
+    }
+    ASSERT_TRUE(look.catchesTerm && look.brevan) << "brevan never caught SIGTERM";
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     child.Signal(SIGTERM);
+    if (delay == 0 && look.threads == 1) ++beforeAnyWork;
     BrevanRun run = child.Wait(60);
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
     EXPECT_EQ(run.err, "brevan export: прервано\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(FolderNames(m_out.path()).empty());
   }
+  EXPECT_GT(beforeAnyWork, 0) << "the handlers were never seen before the command's first thread";
 }
 
 }  // namespace
