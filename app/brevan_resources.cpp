@@ -62,7 +62,8 @@ DialogTemplate AboutBox() {
       {IDC_STATIC, ControlClass::Static, "Бреван", 42, 14, 114, 8, SS_LEFT | SS_NOPREFIX},
       {IDC_STATIC, ControlClass::Static, kMakerNotice, 42, 42, 114, 8, SS_LEFT},
       {IDOK, ControlClass::Button, "OK", 124, 71, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
-      {IDC_STATIC, ControlClass::Static, "Версия 1.0", 42, 24, 126, 8, SS_LEFT},
+      // The build's version, written into the template when it is built.
+      {IDC_STATIC, ControlClass::Static, std::string("Версия ") + kBuildVersion, 42, 24, 126, 8, SS_LEFT},
       {IDC_ABOUT_WEBSITE, ControlClass::Static, kMakerWebAddress, 42, 54, 138, 8, SS_LEFT},
   };
   return d;

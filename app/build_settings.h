@@ -5,5 +5,7 @@
 extern const char* const kMakerWebAddress;
 // The maker's notice line of the About box.
 extern const char* const kMakerNotice;
+// The version of this build, "1.2.3", as the About box's template shows it.
+extern const char* const kBuildVersion;
 // The Firebird password used when kesto.ini gives none.
 extern const char* const kDefaultFirebirdPassword;

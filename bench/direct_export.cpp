@@ -1,6 +1,7 @@
 // The peer of `brevan export sales` on SQLite: the report's own two
-// statements (main query, linkage per sale line) run through sqlite3
-// directly, in one read transaction as the export runs them, and the same
+// statements (main query; linkage of the whole period, by sale line id
+// descending like the lines) run through sqlite3 directly, in one read
+// transaction, and walked together as the export walks them; the same
 // cells written with libxlsxwriter directly (its default mode): each
 // value as the type the spreadsheet server gives the export's text
 // (numbers with their decimals, dates, texts).
@@ -133,6 +134,13 @@ int main(int argc, char** argv) {
   if (sqlite3_prepare_v2(db, SalesLinkage().c_str(), -1, &linkage, nullptr) != SQLITE_OK) return Fail(db, "linkage");
   std::string query = SalesQuery(std::atoll(argv[3]), std::atoll(argv[4]));
   if (sqlite3_prepare_v2(db, query.c_str(), -1, &lines, nullptr) != SQLITE_OK) return Fail(db, "query");
+  sqlite3_bind_int64(linkage, 1, std::atoll(argv[3]));
+  sqlite3_bind_int64(linkage, 2, std::atoll(argv[4]));
+  // Columns: sale_line_id, waybill_date, quantity, buy_price,
+  // currency_code, waybill_number. `link` is SQLITE_ROW while the linkage
+  // stands on a link not yet written.
+  int link = 0;
+  bool linksStarted = false;
 
   Sheet sheet(argv[2]);
   lxw_row_t row = 0;
@@ -141,7 +149,7 @@ int main(int argc, char** argv) {
     // Columns: id, waybill_date, good_name, waybill_number,
     // last_payment_date, price, quantity, discount, currency_code, vat,
     // tax_mode, decimal_places.
-    int id = sqlite3_column_int(lines, 0);
+    sqlite3_int64 id = sqlite3_column_int64(lines, 0);
     std::string date = Date(sqlite3_column_int(lines, 1)), paid = Date(sqlite3_column_int(lines, 4));
     std::string name = Column(lines, 2), number = Column(lines, 3), currency = Column(lines, 8);
     double price = sqlite3_column_double(lines, 5), quantity = sqlite3_column_double(lines, 6);
@@ -165,21 +173,24 @@ int main(int argc, char** argv) {
       sheet.Text(row, 7, Fixed(taken * vat, 2).c_str());
       sheet.Text(row, 8, tax);
     };
-    sqlite3_reset(linkage);
-    sqlite3_bind_int(linkage, 1, id);
+    if (!linksStarted) {
+      linksStarted = true;
+      link = sqlite3_step(linkage);
+    }
+    while (link == SQLITE_ROW && sqlite3_column_int64(linkage, 0) > id) link = sqlite3_step(linkage);
     double rest = quantity;
-    while ((rc = sqlite3_step(linkage)) == SQLITE_ROW) {
-      // waybill_date, quantity, buy_price, currency_code, waybill_number
-      double taken = sqlite3_column_double(linkage, 1);
+    while (link == SQLITE_ROW && sqlite3_column_int64(linkage, 0) == id) {
+      double taken = sqlite3_column_double(linkage, 2);
       saleColumns(taken);
-      sheet.Text(row, 9, Date(sqlite3_column_int(linkage, 0)).c_str());
-      sheet.Text(row, 10, Column(linkage, 4));
-      sheet.Text(row, 11, Fixed(sqlite3_column_double(linkage, 2) * taken, 2).c_str());
-      sheet.Text(row, 12, Column(linkage, 3));
+      sheet.Text(row, 9, Date(sqlite3_column_int(linkage, 1)).c_str());
+      sheet.Text(row, 10, Column(linkage, 5));
+      sheet.Text(row, 11, Fixed(sqlite3_column_double(linkage, 3) * taken, 2).c_str());
+      sheet.Text(row, 12, Column(linkage, 4));
       sheet.Text(row, 13, idText.c_str());
       rest -= taken;
+      link = sqlite3_step(linkage);
     }
-    if (rc != SQLITE_DONE) return Fail(db, "linkage");
+    if (link != SQLITE_ROW && link != SQLITE_DONE && linksStarted) return Fail(db, "linkage");
     if (rest > 0.001) {
       saleColumns(rest);
       sheet.Text(row, 13, idText.c_str());

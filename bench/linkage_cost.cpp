@@ -1,23 +1,17 @@
 // The database side of the sales export alone, through the database
-// interface as the export reaches it: the main query read forward, and
-// for each sale line the linkage statement reset, bound, run and read
-// (every column, by name). No workbook.
+// interface as the export reaches it: the main query read forward, every
+// column by name; then the linkage of the whole period, run once and read
+// forward. No workbook.
 //
-//   bench_linkage_cost sqlite SHOP.db [--read-transaction] [--lines N]
-//   bench_linkage_cost firebird ADDRESS [--read-transaction] [--lines N]
-//       (SYSDBA, password from BREVAN_FB_PASSWORD)
+//   bench_linkage_cost sqlite SHOP.db
+//   bench_linkage_cost firebird ADDRESS   (SYSDBA, password from BREVAN_FB_PASSWORD)
 //   bench_linkage_cost sql
 //       prints the two statements (main query for 2024, a line "--", the
-//       linkage) for peers in other languages
+//       linkage with the bounds of 2024 written in) for peers in other
+//       languages
 //
-// Without --read-transaction the statements run as the export runs them;
-// with it, inside one transaction begun before them. --lines stops the
-// linkage after N sale lines (for a shop without the link index, where a
-// line takes milliseconds or seconds).
-//
-// The period is 2024 (UTC). Prints one line: the sale lines, the seconds of
-// the main query alone, the microseconds per sale line of the linkage, and
-// the lines it was measured on.
+// The period is 2024 (UTC). Prints one line: the sale lines, the links,
+// the seconds of the main query and the seconds of the linkage.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,73 +36,74 @@ int Fail(const char* what, const CString& error) {
   return 1;
 }
 
+// Reads every row of a recordset, each column as the export reads it;
+// returns the rows, or -1 on a read error.
+long ReadAll(CAbstractRecordset& rows, const char* const* names) {
+  long count = 0;
+  while (rows.Fetch()) {
+    ++count;
+    for (const char* const* name = names; *name; ++name) rows.GetString(*name);
+  }
+  CString error;
+  return rows.GetFetchError(error) ? -1 : count;
+}
+
+// The linkage with the period written in, for a script that binds nothing.
+std::string LinkageFor2024() {
+  std::string text = SalesLinkage();
+  for (int64_t bound : {kYearStart, kYearEnd}) {
+    size_t at = text.find('?');
+    if (at != std::string::npos) text.replace(at, 1, std::to_string(bound));
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "sql") == 0) {
-    std::printf("%s\n--\n%s\n", SalesQuery(kYearStart, kYearEnd).c_str(), SalesLinkage().c_str());
+    std::printf("%s\n--\n%s\n", SalesQuery(kYearStart, kYearEnd).c_str(), LinkageFor2024().c_str());
     return 0;
   }
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s sqlite SHOP.db | firebird ADDRESS [--read-transaction] | sql\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s sqlite SHOP.db | firebird ADDRESS | sql\n", argv[0]);
     return 2;
   }
   bool firebird = std::strcmp(argv[1], "firebird") == 0;
-  bool readTransaction = false;
-  long maxLines = -1;
-  for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--read-transaction") == 0) readTransaction = true;
-    else if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) maxLines = std::atol(argv[++i]);
-  }
   std::unique_ptr<CAbstractDatabase> db(firebird ? static_cast<CAbstractDatabase*>(new CFireBirdDatabase())
                                                  : new CSQLiteDatabase());
   const char* password = std::getenv("BREVAN_FB_PASSWORD");
   CString error;
   if (!db->Connect(argv[2], "SYSDBA", firebird && password ? password : "", error)) return Fail(argv[2], error);
-  if (readTransaction && !db->BeginTransaction(error)) return Fail("begin", error);
 
-  std::string query = SalesQuery(kYearStart, kYearEnd);
-  // The main query's cost alone: every row read, nothing else.
+  static const char* const kLineColumns[] = {"id", "waybill_date", "good_name", "waybill_number",
+                                             "last_payment_date", "price", "quantity", "discount",
+                                             "currency_code", "vat", "tax_mode", "decimal_places", nullptr};
+  static const char* const kLinkColumns[] = {"sale_line_id", "waybill_date", "quantity", "buy_price",
+                                             "currency_code", "waybill_number", nullptr};
   auto start = std::chrono::steady_clock::now();
   CAbstractRecordset* lines = nullptr;
-  if (!db->OpenRecordset(query.c_str(), error, &lines)) return Fail("query", error);
-  long count = 0;
-  while (lines->Fetch()) {
-    ++count;
-    for (int c = 0; c < lines->GetColumnCount(); ++c) lines->GetString(c);
-  }
+  if (!db->OpenRecordset(SalesQuery(kYearStart, kYearEnd).c_str(), error, &lines)) return Fail("query", error);
+  long count = ReadAll(*lines, kLineColumns);
   lines->Close();
   delete lines;
   double queryTime = Seconds(start);
+  if (count < 0) return Fail("query", CString("read error"));
 
+  start = std::chrono::steady_clock::now();
   CAbstractRecordset* linkage = nullptr;
   if (!db->Prepare(SalesLinkage().c_str(), error, &linkage)) return Fail("linkage", error);
-  if (!db->OpenRecordset(query.c_str(), error, &lines)) return Fail("query", error);
-  double linkageTime = 0;
-  long linked = 0;
-  while ((maxLines < 0 || linked < maxLines) && lines->Fetch()) {
-    ++linked;
-    for (int c = 0; c < lines->GetColumnCount(); ++c) lines->GetString(c);
-    auto at = std::chrono::steady_clock::now();
-    if (!db->ResetRecordset(linkage, error) || !db->BindInt(linkage, 0, lines->GetInt(0), error) ||
-        !db->ExecutePrepared(linkage, error))
-      return Fail("linkage", error);
-    while (linkage->Fetch()) {
-      linkage->GetInt("waybill_date");
-      linkage->GetDouble("quantity");
-      linkage->GetDouble("buy_price");
-      linkage->GetString("currency_code");
-      linkage->GetString("waybill_number");
-    }
-    linkageTime += Seconds(at);
-  }
+  if (!db->BindInt64(linkage, 0, kYearStart, error) || !db->BindInt64(linkage, 1, kYearEnd, error) ||
+      !db->ExecutePrepared(linkage, error))
+    return Fail("linkage", error);
+  long links = ReadAll(*linkage, kLinkColumns);
   linkage->Close();
   delete linkage;
-  lines->Close();
-  delete lines;
+  double linkageTime = Seconds(start);
+  if (links < 0) return Fail("linkage", CString("read error"));
+
   if (db->IsInTransaction()) db->RollbackTransaction(error);
   db->Disconnect();
-  // lines, main query seconds, linkage microseconds per line, lines linked
-  std::printf("%ld %.3f %.2f %ld\n", count, queryTime, linked ? linkageTime * 1e6 / linked : 0.0, linked);
+  std::printf("%ld %ld %.3f %.3f\n", count, links, queryTime, linkageTime);
   return 0;
 }

@@ -66,7 +66,10 @@ def main():
         return time.strftime("%d.%m.%Y", time.localtime(seconds))
 
     rows = 0
-    link = db.cursor()
+    # The period's links, by sale line id descending like the lines: the
+    # two cursors are walked together.
+    links = db.cursor().execute(linkage)
+    link = links.fetchone()
     for (line_id, sold, name, number, paid, price, quantity, discount, currency, vat, tax_mode,
          decimals) in db.execute(query):
         if abs(quantity) > 0.001:
@@ -81,12 +84,16 @@ def main():
                            typed("%.2f" % (taken * vat)), typed(tax)]
 
         rest = quantity
-        for (bought, taken, buy_price, buy_currency, buy_number) in link.execute(linkage, (line_id,)):
+        while link is not None and link[0] > line_id:
+            link = links.fetchone()
+        while link is not None and link[0] == line_id:
+            (_, bought, taken, buy_price, buy_currency, buy_number) = link
             sheet.append(sale_row(taken) + [typed(date(bought)), typed(buy_number or ""),
                                             typed("%.2f" % (buy_price * taken)), typed(buy_currency or ""),
                                             typed(str(line_id))])
             rows += 1
             rest -= taken
+            link = links.fetchone()
         if rest > 0.001:
             sheet.append(sale_row(rest) + [None, None, None, None, typed(str(line_id))])
             rows += 1

@@ -7,5 +7,5 @@
 
 // The main query for the period (both bounds inclusive, seconds since 1970).
 std::string SalesQuery(int64_t periodStart, int64_t periodEnd);
-// The linkage statement; one parameter, the sale line's id.
+// The linkage statement; two parameters, the period's start and end.
 std::string SalesLinkage();

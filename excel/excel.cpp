@@ -197,6 +197,8 @@ BOOL CExcel::CloseWorkbook(CString& error) {
   ReleaseObject(m_pWorksheets);
   ReleaseObject(m_pWorkbook);
   m_strFileName.Empty();
+  m_nRangeId = DISPID_UNKNOWN;
+  m_nValueId = DISPID_UNKNOWN;
   return TRUE;
 }
 
@@ -252,7 +254,9 @@ IDispatch* CExcel::GetRange(const CString& address, CString& error) {
   VARIANT result;
   VariantInit(&result);
   CString callError;
-  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, u"Range", callError, 1, VariantFromBstr(text));
+  BOOL ok = (m_nRangeId != DISPID_UNKNOWN || LookUpExcelMember(m_pActiveSheet, u"Range", &m_nRangeId, callError)) &&
+            InvokeExcelMember(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, m_nRangeId, u"Range", callError, 1,
+                              VariantFromBstr(text));
   if (!ok) {
     error = "Не удалось получить ссылку на диапазон, содержащий ячейку Excel: " + callError;
     return nullptr;
@@ -271,7 +275,9 @@ BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& 
   const char* value = text;
   if (*value == '=') ++value;
   BSTR bstr = t_valueBstr.Set(value);
-  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"Value", callError, 1, VariantFromBstr(bstr));
+  BOOL ok = (m_nValueId != DISPID_UNKNOWN || LookUpExcelMember(range, u"Value", &m_nValueId, callError)) &&
+            InvokeExcelMember(DISPATCH_PROPERTYPUT, nullptr, range, m_nValueId, u"Value", callError, 1,
+                              VariantFromBstr(bstr));
   range->Release();
   if (!ok) {
     error = "Не удалось записать диапазон использованных ячеек Excel: " + callError;

@@ -61,4 +61,9 @@ class CExcel {
   IDispatch* m_pWorkbooks;
   IDispatch* m_pApplication;
   CString m_strFileName;  // the path of the last SaveAs; emptied on close
+  // The ids of the two members every cell calls, the sheet's "Range" and a
+  // range's "Value" (the same for every range of the server), looked up
+  // with the first cell of a workbook; DISPID_UNKNOWN until then.
+  DISPID m_nRangeId = DISPID_UNKNOWN;
+  DISPID m_nValueId = DISPID_UNKNOWN;
 };

@@ -16,33 +16,16 @@ void NameText(LPCOLESTR name, char (&text)[256]) {
 
 }  // namespace
 
-BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error,
-                      int argCount, ...) {
-  if (!object) {
-    error = "NULL IDispatch passed to ExecExcelCommand()";
-    return FALSE;
-  }
+namespace {
 
-  DISPID dispId = DISPID_UNKNOWN;
-  LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
-  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispId);
-  if (FAILED(hr)) {
-    char nameText[256];
-    NameText(name, nameText);
-    error.Format("Функция IDispatch::GetIDsOfNames(\"%s\") вернула ошибку 0x%08lx", nameText,
-                 static_cast<unsigned long>(static_cast<ULONG>(hr)));
-    return FALSE;
-  }
-
+BOOL InvokeMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId, LPCOLESTR name, CString& error,
+                  int argCount, va_list list) {
   // Shallow copies of the arguments; no call of the system passes more
   // than a few, so they usually stay on the stack.
   if (argCount < 0) argCount = 0;
   VARIANT localArgs[4];
   VARIANT* args = argCount <= 4 ? localArgs : new VARIANT[static_cast<size_t>(argCount)];
-  va_list list;
-  va_start(list, argCount);
   for (int i = 0; i < argCount; ++i) args[i] = va_arg(list, VARIANT);
-  va_end(list);
 
   DISPID namedPut = DISPID_PROPERTYPUT;
   DISPPARAMS params = {args, nullptr, static_cast<UINT>(argCount), 0};
@@ -51,7 +34,7 @@ BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR 
     params.rgdispidNamedArgs = &namedPut;
   }
 
-  hr = object->Invoke(dispId, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, nullptr, nullptr);
+  HRESULT hr = object->Invoke(dispId, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, nullptr, nullptr);
   if (args != localArgs) delete[] args;
   if (FAILED(hr)) {
     char nameText[256];
@@ -62,4 +45,49 @@ BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR 
     return FALSE;
   }
   return TRUE;
+}
+
+}  // namespace
+
+BOOL LookUpExcelMember(IDispatch* object, LPCOLESTR name, DISPID* dispId, CString& error) {
+  if (!object) {
+    error = "NULL IDispatch passed to ExecExcelCommand()";
+    return FALSE;
+  }
+  *dispId = DISPID_UNKNOWN;
+  LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+  HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, dispId);
+  if (FAILED(hr)) {
+    *dispId = DISPID_UNKNOWN;
+    char nameText[256];
+    NameText(name, nameText);
+    error.Format("Функция IDispatch::GetIDsOfNames(\"%s\") вернула ошибку 0x%08lx", nameText,
+                 static_cast<unsigned long>(static_cast<ULONG>(hr)));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL InvokeExcelMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId, LPCOLESTR name,
+                       CString& error, int argCount, ...) {
+  if (!object) {
+    error = "NULL IDispatch passed to ExecExcelCommand()";
+    return FALSE;
+  }
+  va_list list;
+  va_start(list, argCount);
+  BOOL ok = InvokeMember(flags, result, object, dispId, name, error, argCount, list);
+  va_end(list);
+  return ok;
+}
+
+BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error,
+                      int argCount, ...) {
+  DISPID dispId = DISPID_UNKNOWN;
+  if (!LookUpExcelMember(object, name, &dispId, error)) return FALSE;
+  va_list list;
+  va_start(list, argCount);
+  BOOL ok = InvokeMember(flags, result, object, dispId, name, error, argCount, list);
+  va_end(list);
+  return ok;
 }

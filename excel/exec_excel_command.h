@@ -14,3 +14,11 @@
 
 BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error,
                       int argCount, ...);
+
+// The two steps of ExecExcelCommand apart, for a caller that calls one
+// member many times (a cell's Range and Value): the member's id looked up
+// once, then the call by that id. The texts are ExecExcelCommand's; `name`
+// only names the member in them.
+BOOL LookUpExcelMember(IDispatch* object, LPCOLESTR name, DISPID* dispId, CString& error);
+BOOL InvokeExcelMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId, LPCOLESTR name,
+                       CString& error, int argCount, ...);

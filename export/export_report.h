@@ -16,7 +16,7 @@ struct ReportColumn {
 
 enum class RowWriteResult {
   Written,
-  LinkFailed,  // the report's own statement could not be run for the row
+  LinkFailed,  // the report's own statement could not be run or read for the row
   CellFailed,  // a cell could not be written
 };
 
@@ -43,6 +43,14 @@ class CExportReport {
   // query; FALSE with the database's message.
   virtual BOOL PrepareStatements(CAbstractDatabase& database, CString& error) {
     (void)database;
+    (void)error;
+    return TRUE;
+  }
+  // Runs them for the period, once, before the main query is opened;
+  // FALSE with the database's message.
+  virtual BOOL RunStatements(int64_t periodStart, int64_t periodEnd, CString& error) {
+    (void)periodStart;
+    (void)periodEnd;
     (void)error;
     return TRUE;
   }

@@ -14,6 +14,7 @@ namespace {
 
 const char kFileFilter[] = "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||";
 const char kNoData[] = "В указанный период в вашей базе данных не было информации для выгрузки в Excel";
+const char kLinkFailed[] = "Не удалось запросить данные о привязке продаж к закупкам из базы данных: ";
 // How often the run tells the desktop how far it is.
 const int kProgressEvery = 64;
 
@@ -130,9 +131,24 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   }
 
   int64_t periodStart = 0, periodEnd = 0;
+  if (!ReadPeriod(startPicker, endPicker, &periodStart, &periodEnd, error)) {
+    held.Release();
+    ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
+    excel.CloseWorkbook(error);
+    return result;
+  }
+  // The report's own statements run before the main query, so that their
+  // work (a Firebird server sorts a whole statement when it is run) is
+  // done before the rows start: from then on the server answers row by
+  // row.
+  if (!report.RunStatements(periodStart, periodEnd, error)) {
+    held.Release();
+    ShowRunMessage(kLinkFailed, error);
+    excel.CloseWorkbook(error);
+    return result;
+  }
   CAbstractRecordset* resultSet = nullptr;
-  if (!ReadPeriod(startPicker, endPicker, &periodStart, &periodEnd, error) ||
-      !database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
+  if (!database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
     held.Release();
     ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
     excel.CloseWorkbook(error);
@@ -151,9 +167,7 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
     if (written != RowWriteResult::Written) {
       held.Release();
       desktop.EndProgress();
-      ShowRunMessage(written == RowWriteResult::LinkFailed
-                         ? "Не удалось запросить данные о привязке продаж к закупкам из базы данных: "
-                         : "Не удалось записать данные в таблицу Excel: ",
+      ShowRunMessage(written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ",
                      error);
       excel.CloseWorkbook(error);
       return result;

@@ -57,12 +57,19 @@ BOOL ReadAmount(CAbstractRecordset& row, const char* columnName, double* value, 
   return ReadFigure(row, row.GetColumnIndex(columnName), "сумма", value, error);
 }
 
+BOOL ReadQuantity(CAbstractRecordset& row, int column, double* value, CString& error) {
+  return ReadFigure(row, column, "количество", value, error);
+}
+
 BOOL ReadQuantity(CAbstractRecordset& row, const char* columnName, double* value, CString& error) {
-  return ReadFigure(row, row.GetColumnIndex(columnName), "количество", value, error);
+  return ReadQuantity(row, row.GetColumnIndex(columnName), value, error);
+}
+
+std::optional<int64_t> ReadDate(CAbstractRecordset& row, int column) {
+  if (row.IsNull(column)) return std::nullopt;
+  return row.GetInt64(column);
 }
 
 std::optional<int64_t> ReadDate(CAbstractRecordset& row, const char* columnName) {
-  int column = row.GetColumnIndex(columnName);
-  if (row.IsNull(column)) return std::nullopt;
-  return row.GetInt64(column);
+  return ReadDate(row, row.GetColumnIndex(columnName));
 }

@@ -20,8 +20,10 @@
 BOOL ReadAmount(CAbstractRecordset& row, int column, double* value, CString& error);
 BOOL ReadAmount(CAbstractRecordset& row, const char* columnName, double* value, CString& error);
 // The same for a quantity ("количество").
+BOOL ReadQuantity(CAbstractRecordset& row, int column, double* value, CString& error);
 BOOL ReadQuantity(CAbstractRecordset& row, const char* columnName, double* value, CString& error);
 
 // A stored date (seconds since 1970 UTC), none when NULL: a missing date is
 // an empty cell, not 01.01.1970.
+std::optional<int64_t> ReadDate(CAbstractRecordset& row, int column);
 std::optional<int64_t> ReadDate(CAbstractRecordset& row, const char* columnName);

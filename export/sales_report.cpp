@@ -15,10 +15,12 @@ const ReportColumn kColumns[] = {
     {"Валюта закупки", 4000}, {"ID строки продажи", 5000},
 };
 
-// The sale lines of fully paid sale documents with the date of their latest
-// live payment; the outer selection keeps the lines whose latest payment
-// lies in the period. The same text runs on SQLite and on Firebird
-// (dialect 1); the joins are written out so that both planners use the keys.
+// The sale lines of the report: every live line of a fully paid, live sale
+// document, with the date of the document's latest live payment. The main
+// query and the linkage select the same lines from this text; each adds
+// its own columns in front and keeps the lines whose latest payment lies
+// in the period. The same text runs on SQLite and on Firebird (dialect 1);
+// the joins are written out so that both planners use the keys.
 //
 // The latest payments come from one grouped pass over the live payments,
 // joined to their document. Do not move it back into the select list as a
@@ -26,36 +28,53 @@ const ReportColumn kColumns[] = {
 // subquery once for each bound and once more for the column, three times
 // per line. A document without live payments has no row in last_payments
 // and drops out at the join, as it did at the bounds.
+#define SALE_LINES_FROM                                                                                            \
+  "FROM waybill_items "                                                                                            \
+  "INNER JOIN waybills ON waybills.id=waybill_items.waybill_id "                                                   \
+  "INNER JOIN (SELECT payments.waybill_id, MAX(payments.payment_date) AS last_payment_date FROM payments "        \
+  "WHERE payments.is_deleted=0 GROUP BY payments.waybill_id) last_payments "                                       \
+  "ON last_payments.waybill_id=waybills.id "
+#define SALE_LINES_WHERE                                                                                           \
+  "WHERE waybills.is_deleted=0 AND waybills.record_type IN (-1, -4) AND waybills.cost<=waybills.paid+0.005 "      \
+  "AND waybill_items.is_deleted=0"
+
+// The main query: the sale lines with what their rows show, newest line
+// (highest id) first.
 const char kQuery[] =
     "SELECT * FROM ("
     "SELECT waybill_items.id, waybills.waybill_date, goods.name AS good_name, waybills.waybill_number, "
     "last_payments.last_payment_date, "
     "waybill_items.price, waybill_items.quantity, waybill_items.discount, currencies.currency_code, "
-    "waybill_items.vat, waybill_items.tax_mode, goods.decimal_places "
-    "FROM waybill_items "
-    "INNER JOIN waybills ON waybills.id=waybill_items.waybill_id "
-    "INNER JOIN (SELECT payments.waybill_id, MAX(payments.payment_date) AS last_payment_date FROM payments "
-    "WHERE payments.is_deleted=0 GROUP BY payments.waybill_id) last_payments "
-    "ON last_payments.waybill_id=waybills.id "
+    "waybill_items.vat, waybill_items.tax_mode, goods.decimal_places " SALE_LINES_FROM
     "INNER JOIN goods ON waybill_items.goods_id=goods.id "
-    "LEFT OUTER JOIN currencies ON waybills.currency_id=currencies.id "
-    "WHERE waybills.is_deleted=0 AND waybills.record_type IN (-1, -4) AND waybills.cost<=waybills.paid+0.005 "
-    "AND waybill_items.is_deleted=0"
+    "LEFT OUTER JOIN currencies ON waybills.currency_id=currencies.id " SALE_LINES_WHERE
     ") sale_lines "
     "WHERE sale_lines.last_payment_date>=%" PRId64 " AND sale_lines.last_payment_date<=%" PRId64 " "
     "ORDER BY 1 DESC";
 
-// The purchase lots a sale line was taken from: the purchase document of
-// each linked purchase line. One parameter: the sale line's id.
+// The purchase lots of the period's sale lines, all in one statement: the
+// links of each line with the purchase document of the linked purchase
+// line. By sale line id descending, as the main query gives the lines, so
+// that the row writer walks both together; within a line the oldest
+// purchase first (the document's date, then the purchase line). Two
+// parameters: the period's start and end, both inclusive.
+//
+// The links are reached from the sale lines by their sale line column,
+// which the shop program may not index: both planners then read the links
+// once (SQLite scans them, or builds its automatic index; Firebird joins
+// them by hash), never once per line.
 const char kLinkage[] =
-    "SELECT waybills.waybill_date, shipment_sales.quantity, shipment_sales.buy_price, "
-    "currencies.currency_code, waybills.waybill_number "
+    "SELECT sale_lines.id AS sale_line_id, purchases.waybill_date, shipment_sales.quantity, "
+    "shipment_sales.buy_price, currencies.currency_code, purchases.waybill_number "
     "FROM shipment_sales "
-    "INNER JOIN waybill_items ON shipment_sales.buy_item_id=waybill_items.id "
-    "INNER JOIN waybills ON waybill_items.waybill_id=waybills.id "
-    "LEFT OUTER JOIN currencies ON waybills.currency_id=currencies.id "
-    "WHERE shipment_sales.sell_item_id=? AND shipment_sales.is_production_sell=0 "
-    "AND shipment_sales.is_production_buy=0";
+    "INNER JOIN (SELECT waybill_items.id, last_payments.last_payment_date " SALE_LINES_FROM SALE_LINES_WHERE
+    ") sale_lines ON shipment_sales.sell_item_id=sale_lines.id "
+    "INNER JOIN waybill_items purchase_lines ON shipment_sales.buy_item_id=purchase_lines.id "
+    "INNER JOIN waybills purchases ON purchase_lines.waybill_id=purchases.id "
+    "LEFT OUTER JOIN currencies ON purchases.currency_id=currencies.id "
+    "WHERE sale_lines.last_payment_date>=? AND sale_lines.last_payment_date<=? "
+    "AND shipment_sales.is_production_sell=0 AND shipment_sales.is_production_buy=0 "
+    "ORDER BY 1 DESC, purchases.waybill_date, purchase_lines.id";
 
 // A quantity at or below this counts as none.
 const double kNoQuantity = 0.001;
@@ -92,7 +111,6 @@ CSalesReport::CSalesReport() : CExportReport(kColumns, kQuery, "Продажи.x
 
 CSalesReport::~CSalesReport() { ReleaseStatements(); }
 
-
 BOOL CSalesReport::PrepareStatements(CAbstractDatabase& database, CString& error) {
   ReleaseStatements();
   if (!database.Prepare(kLinkage, error, &m_pLinkage)) {
@@ -110,25 +128,79 @@ void CSalesReport::ReleaseStatements() {
     m_pLinkage = nullptr;
   }
   m_pDatabase = nullptr;
+  m_bLinkCurrent = FALSE;
+  m_bLinksStarted = FALSE;
+  m_bLineColumnsFound = FALSE;
+}
+
+BOOL CSalesReport::RunStatements(int64_t periodStart, int64_t periodEnd, CString& error) {
+  m_bLinkCurrent = FALSE;
+  if (!m_pDatabase->ResetRecordset(m_pLinkage, error) || !m_pDatabase->BindInt64(m_pLinkage, 0, periodStart, error) ||
+      !m_pDatabase->BindInt64(m_pLinkage, 1, periodEnd, error) || !m_pDatabase->ExecutePrepared(m_pLinkage, error))
+    return FALSE;
+  m_bLinksStarted = FALSE;
+  return TRUE;
+}
+
+BOOL CSalesReport::NextLink(CString& error) {
+  const int64_t previous = m_nLinkLine;
+  const BOOL hadLink = m_bLinkCurrent;
+  m_bLinkCurrent = m_pLinkage->Fetch();
+  // Links that ended on a read error are not all the lots of the period.
+  if (!m_bLinkCurrent) return !m_pLinkage->GetFetchError(error);
+  if (!hadLink && !m_bLinksStarted) {
+    CAbstractRecordset& link = *m_pLinkage;
+    m_link = {link.GetColumnIndex("sale_line_id"), link.GetColumnIndex("waybill_date"),
+              link.GetColumnIndex("quantity"),     link.GetColumnIndex("buy_price"),
+              link.GetColumnIndex("currency_code"), link.GetColumnIndex("waybill_number")};
+  }
+  m_nLinkLine = m_pLinkage->GetInt64(m_link.line);
+  // The walk pairs the links with the lines by their order: a link out of
+  // it would be given to no line, silently.
+  if (hadLink && m_nLinkLine > previous) {
+    error.Format("the links of sale line %" PRId64 " come after those of line %" PRId64, m_nLinkLine, previous);
+    m_bLinkCurrent = FALSE;
+    return FALSE;
+  }
+  return TRUE;
 }
 
 RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
-  if (!m_pDatabase->ResetRecordset(m_pLinkage, error) || !m_pDatabase->BindInt(m_pLinkage, 0, row.GetInt(0), error) ||
-      !m_pDatabase->ExecutePrepared(m_pLinkage, error))
-    return RowWriteResult::LinkFailed;
+  // Sale line ids are 64-bit: a line is paired with its own links only.
+  const int64_t lineId = row.GetInt64(0);
+  // The first link is read with the first line, so that a shop the main
+  // query cannot read says so first, as it would without links.
+  if (!m_bLinksStarted) {
+    const BOOL read = NextLink(error);
+    m_bLinksStarted = TRUE;
+    if (!read) return RowWriteResult::LinkFailed;
+  }
+  if (!m_bLineColumnsFound) {
+    m_line = {row.GetColumnIndex("id"),           row.GetColumnIndex("waybill_date"),
+              row.GetColumnIndex("good_name"),    row.GetColumnIndex("waybill_number"),
+              row.GetColumnIndex("last_payment_date"), row.GetColumnIndex("price"),
+              row.GetColumnIndex("quantity"),     row.GetColumnIndex("discount"),
+              row.GetColumnIndex("currency_code"), row.GetColumnIndex("vat"),
+              row.GetColumnIndex("tax_mode"),     row.GetColumnIndex("decimal_places")};
+    m_bLineColumnsFound = TRUE;
+  }
+  // Links of lines the main query did not give (none, as both select the
+  // same lines) are passed over.
+  while (m_bLinkCurrent && m_nLinkLine > lineId)
+    if (!NextLink(error)) return RowWriteResult::LinkFailed;
 
   SaleLine line;
-  line.date = ReadDate(row, "waybill_date");
-  line.goodName = row.GetString("good_name");
-  line.number = row.GetString("waybill_number");
-  line.paymentDate = row.GetInt64("last_payment_date");
-  line.currency = row.GetString("currency_code");
-  line.taxMode = TaxModeName(row.GetInt("tax_mode"));
-  line.decimals = row.GetInt("decimal_places");
-  line.id = row.GetString("id");
+  line.date = ReadDate(row, m_line.date);
+  line.goodName = row.GetString(m_line.goodName);
+  line.number = row.GetString(m_line.number);
+  line.paymentDate = row.GetInt64(m_line.paymentDate);
+  line.currency = row.GetString(m_line.currency);
+  line.taxMode = TaxModeName(row.GetInt(m_line.taxMode));
+  line.decimals = row.GetInt(m_line.decimals);
+  line.id = row.GetString(m_line.id);
   double quantity = 0, discount = 0, vat = 0;
-  if (!ReadAmount(row, "price", &line.price, error) || !ReadQuantity(row, "quantity", &quantity, error) ||
-      !ReadAmount(row, "discount", &discount, error) || !ReadAmount(row, "vat", &vat, error))
+  if (!ReadAmount(row, m_line.price, &line.price, error) || !ReadQuantity(row, m_line.quantity, &quantity, error) ||
+      !ReadAmount(row, m_line.discount, &discount, error) || !ReadAmount(row, m_line.vat, &vat, error))
     return RowWriteResult::CellFailed;
   // Discount and VAT are amounts of the whole line, spread over its
   // quantity; a line without quantity keeps them whole.
@@ -141,19 +213,18 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   }
 
   double rest = quantity;
-  while (m_pLinkage->Fetch()) {
+  while (m_bLinkCurrent && m_nLinkLine == lineId) {
     double taken = 0, buyPrice = 0;
-    if (!ReadQuantity(*m_pLinkage, "quantity", &taken, error) ||
-        !ReadAmount(*m_pLinkage, "buy_price", &buyPrice, error) || !StartSaleRow(line, taken, sheet, error) ||
-        !sheet.SetDate(9, ReadDate(*m_pLinkage, "waybill_date"), error) ||
-        !sheet.SetText(10, m_pLinkage->GetString("waybill_number"), error) ||
+    if (!ReadQuantity(*m_pLinkage, m_link.quantity, &taken, error) ||
+        !ReadAmount(*m_pLinkage, m_link.buyPrice, &buyPrice, error) || !StartSaleRow(line, taken, sheet, error) ||
+        !sheet.SetDate(9, ReadDate(*m_pLinkage, m_link.date), error) ||
+        !sheet.SetText(10, m_pLinkage->GetString(m_link.number), error) ||
         !sheet.SetMoney(11, buyPrice * taken, error) ||
-        !sheet.SetText(12, m_pLinkage->GetString("currency_code"), error) || !sheet.SetText(13, line.id, error))
+        !sheet.SetText(12, m_pLinkage->GetString(m_link.currency), error) || !sheet.SetText(13, line.id, error))
       return RowWriteResult::CellFailed;
     rest -= taken;
+    if (!NextLink(error)) return RowWriteResult::LinkFailed;
   }
-  // Links that ended on a read error are not all the lots of the line.
-  if (m_pLinkage->GetFetchError(error)) return RowWriteResult::LinkFailed;
 
   // The rest row leaves the purchase columns 9 to 12 empty.
   if (rest > kNoQuantity && (!StartSaleRow(line, rest, sheet, error) || !sheet.SetText(13, line.id, error)))

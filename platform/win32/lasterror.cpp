@@ -4,55 +4,274 @@
 
 namespace {
 thread_local DWORD t_lastError = ERROR_SUCCESS;
-}
+
+// Every errno value of the C library beside the Windows code that means the
+// same; where Windows has no such code (the STREAMS and XENIX leftovers),
+// the code of a request the system does not carry out.
+const struct {
+  int err;
+  DWORD code;
+} kErrnoCodes[] = {
+    {EPERM, ERROR_ACCESS_DENIED},
+    {ENOENT, ERROR_FILE_NOT_FOUND},
+    {ESRCH, ERROR_INVALID_PARAMETER},
+    {EINTR, ERROR_OPERATION_ABORTED},
+    {EIO, ERROR_IO_DEVICE},
+    {ENXIO, ERROR_DEV_NOT_EXIST},
+    {E2BIG, ERROR_BAD_ENVIRONMENT},
+    {ENOEXEC, ERROR_BAD_FORMAT},
+    {EBADF, ERROR_INVALID_HANDLE},
+    {ECHILD, ERROR_WAIT_NO_CHILDREN},
+    {EAGAIN, ERROR_NO_SYSTEM_RESOURCES},
+    {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+    {EACCES, ERROR_ACCESS_DENIED},
+    {EFAULT, ERROR_INVALID_ADDRESS},
+    {ENOTBLK, ERROR_NOT_SUPPORTED},
+    {EBUSY, ERROR_BUSY},
+    {EEXIST, ERROR_ALREADY_EXISTS},
+    {EXDEV, ERROR_NOT_SAME_DEVICE},
+    {ENODEV, ERROR_BAD_UNIT},
+    {ENOTDIR, ERROR_PATH_NOT_FOUND},
+    {EISDIR, ERROR_ACCESS_DENIED},
+    {EINVAL, ERROR_INVALID_PARAMETER},
+    {ENFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    {ENOTTY, ERROR_INVALID_FUNCTION},
+    {ETXTBSY, ERROR_SHARING_VIOLATION},
+    {EFBIG, ERROR_FILE_TOO_LARGE},
+    {ENOSPC, ERROR_DISK_FULL},
+    {ESPIPE, ERROR_SEEK_ON_DEVICE},
+    {EROFS, ERROR_WRITE_PROTECT},
+    {EMLINK, ERROR_TOO_MANY_LINKS},
+    {EPIPE, ERROR_BROKEN_PIPE},
+    {EDOM, ERROR_INVALID_PARAMETER},
+    {ERANGE, ERROR_INSUFFICIENT_BUFFER},
+    {EDEADLK, ERROR_POSSIBLE_DEADLOCK},
+    {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+    {ENOLCK, ERROR_LOCK_FAILED},
+    {ENOSYS, ERROR_CALL_NOT_IMPLEMENTED},
+    {ENOTEMPTY, ERROR_DIR_NOT_EMPTY},
+    {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+    {ENOMSG, ERROR_NO_MORE_ITEMS},
+    {EIDRM, ERROR_INVALID_HANDLE},
+    {ECHRNG, ERROR_INVALID_FUNCTION},
+    {EL2NSYNC, ERROR_INVALID_FUNCTION},
+    {EL3HLT, ERROR_INVALID_FUNCTION},
+    {EL3RST, ERROR_INVALID_FUNCTION},
+    {ELNRNG, ERROR_INVALID_FUNCTION},
+    {EUNATCH, ERROR_INVALID_FUNCTION},
+    {ENOCSI, ERROR_INVALID_FUNCTION},
+    {EL2HLT, ERROR_INVALID_FUNCTION},
+    {EBADE, ERROR_INVALID_FUNCTION},
+    {EBADR, ERROR_INVALID_FUNCTION},
+    {EXFULL, ERROR_NO_SYSTEM_RESOURCES},
+    {ENOANO, ERROR_INVALID_FUNCTION},
+    {EBADRQC, ERROR_INVALID_FUNCTION},
+    {EBADSLT, ERROR_INVALID_FUNCTION},
+    {EBFONT, ERROR_BAD_FORMAT},
+    {ENOSTR, ERROR_INVALID_FUNCTION},
+    {ENODATA, ERROR_NO_MORE_ITEMS},
+    {ETIME, ERROR_TIMEOUT},
+    {ENOSR, ERROR_NO_SYSTEM_RESOURCES},
+    {ENONET, ERROR_NETWORK_UNREACHABLE},
+    {ENOPKG, ERROR_NOT_SUPPORTED},
+    {EREMOTE, WSAEREMOTE},
+    {ENOLINK, ERROR_UNEXP_NET_ERR},
+    {EADV, ERROR_UNEXP_NET_ERR},
+    {ESRMNT, ERROR_UNEXP_NET_ERR},
+    {ECOMM, ERROR_UNEXP_NET_ERR},
+    {EPROTO, ERROR_UNEXP_NET_ERR},
+    {EMULTIHOP, ERROR_UNEXP_NET_ERR},
+    {EDOTDOT, ERROR_UNEXP_NET_ERR},
+    {EBADMSG, ERROR_INVALID_DATA},
+    {EOVERFLOW, ERROR_ARITHMETIC_OVERFLOW},
+    {ENOTUNIQ, ERROR_DUP_NAME},
+    {EBADFD, ERROR_INVALID_HANDLE},
+    {EREMCHG, ERROR_UNEXP_NET_ERR},
+    {ELIBACC, ERROR_MOD_NOT_FOUND},
+    {ELIBBAD, ERROR_BAD_FORMAT},
+    {ELIBSCN, ERROR_BAD_FORMAT},
+    {ELIBMAX, ERROR_TOO_MANY_MODULES},
+    {ELIBEXEC, ERROR_BAD_FORMAT},
+    {EILSEQ, ERROR_NO_UNICODE_TRANSLATION},
+    {ERESTART, ERROR_OPERATION_ABORTED},
+    {ESTRPIPE, ERROR_BROKEN_PIPE},
+    {EUSERS, ERROR_NO_SYSTEM_RESOURCES},
+    {ENOTSOCK, WSAENOTSOCK},
+    {EDESTADDRREQ, WSAEDESTADDRREQ},
+    {EMSGSIZE, WSAEMSGSIZE},
+    {EPROTOTYPE, WSAEPROTOTYPE},
+    {ENOPROTOOPT, WSAENOPROTOOPT},
+    {EPROTONOSUPPORT, WSAEPROTONOSUPPORT},
+    {ESOCKTNOSUPPORT, WSAESOCKTNOSUPPORT},
+    {EOPNOTSUPP, ERROR_NOT_SUPPORTED},
+    {EPFNOSUPPORT, WSAEPFNOSUPPORT},
+    {EAFNOSUPPORT, WSAEAFNOSUPPORT},
+    {EADDRINUSE, WSAEADDRINUSE},
+    {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
+    {ENETDOWN, WSAENETDOWN},
+    {ENETUNREACH, WSAENETUNREACH},
+    {ENETRESET, WSAENETRESET},
+    {ECONNABORTED, WSAECONNABORTED},
+    {ECONNRESET, WSAECONNRESET},
+    {ENOBUFS, WSAENOBUFS},
+    {EISCONN, WSAEISCONN},
+    {ENOTCONN, WSAENOTCONN},
+    {ESHUTDOWN, WSAESHUTDOWN},
+    {ETOOMANYREFS, WSAETOOMANYREFS},
+    {ETIMEDOUT, WSAETIMEDOUT},
+    {ECONNREFUSED, WSAECONNREFUSED},
+    {EHOSTDOWN, WSAEHOSTDOWN},
+    {EHOSTUNREACH, WSAEHOSTUNREACH},
+    {EALREADY, WSAEALREADY},
+    {EINPROGRESS, WSAEINPROGRESS},
+    {ESTALE, WSAESTALE},
+    {EUCLEAN, ERROR_FILE_CORRUPT},
+    {ENOTNAM, ERROR_INVALID_FUNCTION},
+    {ENAVAIL, ERROR_INVALID_FUNCTION},
+    {EISNAM, ERROR_INVALID_FUNCTION},
+    {EREMOTEIO, ERROR_IO_DEVICE},
+    {EDQUOT, ERROR_DISK_FULL},
+    {ENOMEDIUM, ERROR_NOT_READY},
+    {EMEDIUMTYPE, ERROR_UNRECOGNIZED_MEDIA},
+    {ECANCELED, ERROR_OPERATION_ABORTED},
+    {ENOKEY, ERROR_ACCESS_DENIED},
+    {EKEYEXPIRED, ERROR_ACCESS_DENIED},
+    {EKEYREVOKED, ERROR_ACCESS_DENIED},
+    {EKEYREJECTED, ERROR_ACCESS_DENIED},
+    {EOWNERDEAD, ERROR_SEM_OWNER_DIED},
+    {ENOTRECOVERABLE, ERROR_INVALID_FUNCTION},
+    {ERFKILL, ERROR_NOT_READY},
+    {EHWPOISON, ERROR_IO_DEVICE},
+};
+
+// The descriptions of a Russian system for the codes above, and for the
+// others that the platform layer sets itself.
+const struct {
+  DWORD code;
+  const char* text;
+} kCodeTexts[] = {
+    {ERROR_SUCCESS, "Операция успешно завершена."},
+    {ERROR_INVALID_FUNCTION, "Неверная функция."},
+    {ERROR_FILE_NOT_FOUND, "Не удаётся найти указанный файл."},
+    {ERROR_PATH_NOT_FOUND, "Системе не удаётся найти указанный путь."},
+    {ERROR_TOO_MANY_OPEN_FILES, "Системе не удаётся открыть файл."},
+    {ERROR_ACCESS_DENIED, "Отказано в доступе."},
+    {ERROR_INVALID_HANDLE, "Неверный дескриптор."},
+    {ERROR_NOT_ENOUGH_MEMORY, "Недостаточно памяти для обработки команды."},
+    {ERROR_BAD_ENVIRONMENT, "Неверная среда."},
+    {ERROR_BAD_FORMAT, "Была сделана попытка загрузить программу, имеющую неверный формат."},
+    {ERROR_INVALID_DATA, "Недопустимые данные."},
+    {ERROR_OUTOFMEMORY, "Недостаточно памяти для завершения операции."},
+    {ERROR_NOT_SAME_DEVICE, "Системе не удаётся переместить файл на другой диск."},
+    {ERROR_WRITE_PROTECT, "Носитель защищён от записи."},
+    {ERROR_BAD_UNIT, "Системе не удаётся найти указанное устройство."},
+    {ERROR_NOT_READY, "Устройство не готово."},
+    {ERROR_SHARING_VIOLATION, "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом."},
+    {ERROR_HANDLE_DISK_FULL, "Недостаточно места на диске."},
+    {ERROR_NOT_SUPPORTED, "Запрос не поддерживается."},
+    {ERROR_DUP_NAME, "Подключение не выполнено, так как в сети уже есть такое же имя."},
+    {ERROR_DEV_NOT_EXIST, "Указанный сетевой ресурс или устройство больше недоступны."},
+    {ERROR_UNEXP_NET_ERR, "Непредвиденная сетевая ошибка."},
+    {ERROR_FILE_EXISTS, "Файл существует."},
+    {ERROR_INVALID_PARAMETER, "Параметр задан неверно."},
+    {ERROR_SEM_OWNER_DIED, "Прежний владелец семафора закончил работу."},
+    {ERROR_BROKEN_PIPE, "Канал был закрыт."},
+    {ERROR_DISK_FULL, "Недостаточно места на диске."},
+    {ERROR_CALL_NOT_IMPLEMENTED, "Эта функция не поддерживается для этой системы."},
+    {ERROR_INSUFFICIENT_BUFFER, "Область данных, переданная системному вызову, слишком мала."},
+    {ERROR_INVALID_NAME, "Синтаксическая ошибка в имени файла, имени папки или метке тома."},
+    {ERROR_MOD_NOT_FOUND, "Не найден указанный модуль."},
+    {ERROR_WAIT_NO_CHILDREN, "Нет дочерних процессов, окончания которых нужно ожидать."},
+    {ERROR_SEEK_ON_DEVICE, "Невозможно установить указатель на указанное устройство или файл."},
+    {ERROR_DIR_NOT_EMPTY, "Папка не пуста."},
+    {ERROR_LOCK_FAILED, "Невозможно заблокировать область файла."},
+    {ERROR_BUSY, "Требуемый ресурс занят."},
+    {ERROR_ALREADY_EXISTS, "Невозможно создать файл, так как он уже существует."},
+    {ERROR_FILENAME_EXCED_RANGE, "Имя файла или его расширение имеет слишком большую длину."},
+    {ERROR_TOO_MANY_MODULES,
+     "К этой программе или модулю подключено слишком много динамически подключаемых модулей."},
+    {ERROR_FILE_TOO_LARGE, "Размер файла превышает допустимый предел, и файл не может быть сохранён."},
+    {ERROR_NO_MORE_ITEMS, "Больше данных нет."},
+    {ERROR_INVALID_ADDRESS, "Попытка обращения к неверному адресу."},
+    {ERROR_ARITHMETIC_OVERFLOW, "Переполнение арифметического результата при 32 разрядах."},
+    {ERROR_OPERATION_ABORTED,
+     "Операция ввода/вывода была прервана из-за завершения потока команд или по запросу "
+     "приложения."},
+    {ERROR_NO_UNICODE_TRANSLATION,
+     "Для символа Юникода не существует сопоставления в многобайтовой кодовой странице."},
+    {ERROR_IO_DEVICE, "Запрос не был выполнен из-за ошибки ввода/вывода на устройстве."},
+    {ERROR_POSSIBLE_DEADLOCK, "Обнаружена возможность взаимной блокировки."},
+    {ERROR_TOO_MANY_LINKS, "Попытка создать больше ссылок на файл, чем поддерживается файловой системой."},
+    {ERROR_NETWORK_UNREACHABLE, "Сетевая папка недоступна."},
+    {ERROR_FILE_CORRUPT, "Файл или папка повреждены. Чтение невозможно."},
+    {ERROR_NO_SYSTEM_RESOURCES, "Недостаточно системных ресурсов для завершения операции."},
+    {ERROR_TIMEOUT, "Эта операция возвратила результат, так как истекло время ожидания."},
+    {ERROR_UNRECOGNIZED_MEDIA, "Носитель не распознан. Возможно, он не отформатирован."},
+    {ERROR_RESOURCE_TYPE_NOT_FOUND, "Не удаётся найти указанный тип ресурса в файле образа."},
+    {ERROR_CANT_RESOLVE_FILENAME, "Системе не удаётся разрешить имя файла."},
+    {WSAEINPROGRESS, "Операция блокирования выполняется в настоящее время."},
+    {WSAEALREADY, "Операция была предпринята для неблокирующего сокета, который уже выполняет операцию."},
+    {WSAENOTSOCK, "Сделана попытка выполнить операцию на объекте, не являющемся сокетом."},
+    {WSAEDESTADDRREQ, "Для операции на сокете требуется адрес назначения."},
+    {WSAEMSGSIZE,
+     "Сообщение, отправленное на сокет датаграммы, превышает размер внутреннего буфера сообщений "
+     "или другого сетевого ограничения, либо буфер получения датаграммы меньше самой датаграммы."},
+    {WSAEPROTOTYPE, "Для сокета указан протокол, не поддерживающий семантику требуемого типа сокета."},
+    {WSAENOPROTOOPT,
+     "В вызове getsockopt или setsockopt был указан неизвестный, недопустимый или "
+     "неподдерживаемый параметр или уровень."},
+    {WSAEPROTONOSUPPORT,
+     "Запрошенный протокол не был настроен в системе, или нет никаких свидетельств о его "
+     "реализации."},
+    {WSAESOCKTNOSUPPORT, "Поддержка указанного типа сокета в этом семействе адресов отсутствует."},
+    {WSAEPFNOSUPPORT,
+     "Семейство протоколов не было настроено в системе, или нет никаких свидетельств о его "
+     "реализации."},
+    {WSAEAFNOSUPPORT, "Был использован адрес, несовместимый с запрашиваемым протоколом."},
+    {WSAEADDRINUSE, "Обычно разрешается только одно использование адреса сокета (протокол/сетевой адрес/порт)."},
+    {WSAEADDRNOTAVAIL, "Требуемый адрес для своего контекста неверен."},
+    {WSAENETDOWN, "Сетевая операция обнаружила, что сеть не работает."},
+    {WSAENETUNREACH, "Была сделана попытка выполнить операцию на сокете при отключённой сети."},
+    {WSAENETRESET, "Подключение было разорвано из-за обнаружения сбоя при выполнении операции."},
+    {WSAECONNABORTED, "Программа на вашем хост-компьютере разорвала установленное подключение."},
+    {WSAECONNRESET, "Удалённый хост принудительно разорвал существующее подключение."},
+    {WSAENOBUFS,
+     "Операция на сокете не может быть выполнена из-за нехватки пространства в буфере или "
+     "переполнения очереди."},
+    {WSAEISCONN, "Запрос на подключение произведён для уже подключённого сокета."},
+    {WSAENOTCONN,
+     "Запрос на отправку или получение данных отклонён, так как сокет не подключён и (при "
+     "отправке через сокет датаграммы вызовом sendto) не указан адрес."},
+    {WSAESHUTDOWN,
+     "Запрос на отправку или получение данных отклонён, так как сокет уже был закрыт в этом "
+     "направлении предыдущим вызовом shutdown."},
+    {WSAETOOMANYREFS, "Слишком много ссылок на некоторый объект ядра."},
+    {WSAETIMEDOUT,
+     "Попытка установить соединение была безуспешной, т.к. от другого компьютера за требуемое "
+     "время не получен нужный отклик, или было разорвано уже установленное соединение из-за "
+     "неверного отклика уже подключенного компьютера."},
+    {WSAECONNREFUSED, "Подключение не установлено, т.к. конечный компьютер отверг запрос на подключение."},
+    {WSAEHOSTDOWN, "Операция на сокете не выполнена, так как хост назначения не работает."},
+    {WSAEHOSTUNREACH, "Была сделана попытка выполнить операцию на сокете для недоступного хоста."},
+    {WSAESTALE, "Ссылка на дескриптор файла больше не доступна."},
+    {WSAEREMOTE, "Элемент недоступен локально."},
+};
+}  // namespace
 
 void SetLastError(DWORD error) { t_lastError = error; }
 
 DWORD GetLastError() { return t_lastError; }
 
 DWORD Win32ErrorFromErrno(int err) {
-  switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case EFBIG: return ERROR_FILE_TOO_LARGE;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    default: return ERROR_INVALID_PARAMETER;
-  }
+  if (err == 0) return ERROR_SUCCESS;
+  for (const auto& row : kErrnoCodes)
+    if (row.err == err) return row.code;
+  return ERROR_INVALID_FUNCTION;
 }
 
 const char* SystemErrorText(DWORD error) {
-  // The texts of a Russian system.
-  switch (error) {
-    case ERROR_SUCCESS: return "Операция успешно завершена.";
-    case ERROR_FILE_NOT_FOUND: return "Не удаётся найти указанный файл.";
-    case ERROR_PATH_NOT_FOUND: return "Системе не удаётся найти указанный путь.";
-    case ERROR_TOO_MANY_OPEN_FILES: return "Системе не удаётся открыть файл.";
-    case ERROR_ACCESS_DENIED: return "Отказано в доступе.";
-    case ERROR_INVALID_HANDLE: return "Неверный дескриптор.";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Недостаточно памяти для обработки команды.";
-    case 14: return "Недостаточно памяти для завершения операции.";  // E_OUTOFMEMORY's code
-    case ERROR_WRITE_PROTECT: return "Носитель защищён от записи.";
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_FULL: return "Недостаточно места на диске.";
-    case ERROR_FILE_EXISTS: return "Файл существует.";
-    case ERROR_INVALID_NAME: return "Синтаксическая ошибка в имени файла, имени папки или метке тома.";
-    case ERROR_DIR_NOT_EMPTY: return "Папка не пуста.";
-    case ERROR_ALREADY_EXISTS: return "Невозможно создать файл, так как он уже существует.";
-    case ERROR_FILENAME_EXCED_RANGE: return "Имя файла или его расширение имеет слишком большую длину.";
-    case ERROR_FILE_TOO_LARGE: return "Размер файла превышает допустимый предел, и файл не может быть сохранён.";
-    default: return "Параметр задан неверно.";
-  }
+  for (const auto& row : kCodeTexts)
+    if (row.code == error) return row.text;
+  return "Параметр задан неверно.";
 }

@@ -1,10 +1,13 @@
 #include "platform/win32/versioninfo.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "platform/win32/lasterror.h"
@@ -22,54 +25,80 @@ struct VersionBlock {
 };
 const char kBlockMagic[8] = {'B', 'R', 'V', 'V', 'E', 'R', '1', '\0'};
 
-bool ReadFile(const char* path, std::vector<char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// length bytes from offset lie inside a file of that size (written so that
-// no sum can wrap around, whatever a damaged header holds).
-bool Inside(uint64_t offset, uint64_t length, size_t size) { return offset <= size && length <= size - offset; }
-
-// Finds the fixed file information in a 64-bit ELF file.
-bool FindFixedInfo(const std::vector<char>& file, VS_FIXEDFILEINFO* info) {
-  if (file.size() < sizeof(Elf64_Ehdr)) return false;
-  Elf64_Ehdr eh;
-  std::memcpy(&eh, file.data(), sizeof eh);
-  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return false;
-  if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum) return false;
-  auto section = [&](size_t i, Elf64_Shdr* sh) {
-    if (eh.e_shoff > file.size() || !Inside(eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof(Elf64_Shdr), file.size()))
-      return false;
-    std::memcpy(sh, file.data() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof *sh);
-    return true;
-  };
-  Elf64_Shdr names;
-  if (!section(eh.e_shstrndx, &names) || !Inside(names.sh_offset, names.sh_size, file.size())) return false;
-  for (size_t i = 0; i < eh.e_shnum; ++i) {
-    Elf64_Shdr sh;
-    if (!section(i, &sh) || sh.sh_name >= names.sh_size) return false;
-    const char* name = file.data() + names.sh_offset + sh.sh_name;
-    size_t room = names.sh_size - sh.sh_name;
-    if (strnlen(name, room) == room || std::strcmp(name, kSectionName) != 0) continue;
-    if (sh.sh_type == SHT_NOBITS || sh.sh_size < sizeof(VS_FIXEDFILEINFO) ||
-        !Inside(sh.sh_offset, sizeof(VS_FIXEDFILEINFO), file.size()))
-      return false;
-    std::memcpy(info, file.data() + sh.sh_offset, sizeof *info);
-    return info->dwSignature == kSignature;
+// A program file read where its ELF headers point, and only there: its
+// header, the section headers, the section names and the version section.
+class CElfFile {
+ public:
+  explicit CElfFile(const char* path) : m_fd(open(path, O_RDONLY | O_CLOEXEC)) {
+    struct stat st;
+    if (m_fd >= 0 && fstat(m_fd, &st) == 0) m_size = static_cast<uint64_t>(st.st_size);
   }
-  return false;
-}
+  ~CElfFile() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  CElfFile(const CElfFile&) = delete;
+  CElfFile& operator=(const CElfFile&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+
+  // `length` bytes from `offset`, all inside the file (checked so that no
+  // sum can wrap around, whatever a damaged header holds).
+  bool Read(uint64_t offset, uint64_t length, void* out) const {
+    if (offset > m_size || length > m_size - offset) return false;
+    char* p = static_cast<char*>(out);
+    while (length > 0) {
+      ssize_t n = pread(m_fd, p, length, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      offset += static_cast<uint64_t>(n);
+      length -= static_cast<uint64_t>(n);
+    }
+    return true;
+  }
+
+  // Finds the fixed file information of a 64-bit ELF file.
+  bool FindFixedInfo(VS_FIXEDFILEINFO* info) const {
+    Elf64_Ehdr eh;
+    if (!Read(0, sizeof eh, &eh)) return false;
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return false;
+    if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum) return false;
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    if (!Read(eh.e_shoff, uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr), sections.data())) return false;
+    const Elf64_Shdr& namesSection = sections[eh.e_shstrndx];
+    // Section names are short: a names section larger than this is damage.
+    const uint64_t kMaxNames = uint64_t(1) << 20;
+    if (namesSection.sh_size > kMaxNames) return false;
+    std::vector<char> names(namesSection.sh_size);
+    if (!Read(namesSection.sh_offset, names.size(), names.data())) return false;
+    for (const Elf64_Shdr& sh : sections) {
+      if (sh.sh_name >= names.size()) return false;
+      const char* name = names.data() + sh.sh_name;
+      size_t room = names.size() - sh.sh_name;
+      if (strnlen(name, room) == room || std::strcmp(name, kSectionName) != 0) continue;
+      if (sh.sh_type == SHT_NOBITS || sh.sh_size < sizeof(VS_FIXEDFILEINFO)) return false;
+      if (!Read(sh.sh_offset, sizeof *info, info)) return false;
+      return info->dwSignature == kSignature;
+    }
+    return false;
+  }
+
+ private:
+  int m_fd;
+  uint64_t m_size = 0;
+};
 
 bool LoadFixedInfo(LPCSTR fileName, VS_FIXEDFILEINFO* info) {
-  std::vector<char> file;
-  if (!fileName || !ReadFile(fileName, file)) {
+  if (!fileName) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  if (!FindFixedInfo(file, info)) {
+  CElfFile file(fileName);
+  if (!file.IsOpen()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  if (!file.FindFixedInfo(info)) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
   }

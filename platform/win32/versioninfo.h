@@ -1,7 +1,9 @@
 // Version resources. A program file carries its version as the fixed file
 // information that the build embeds in the ELF section ".brevan_version"
 // (cmake: brevan_embed_version). A file without that section has no version
-// resource: the size reads as 0 with ERROR_RESOURCE_TYPE_NOT_FOUND.
+// resource: the size reads as 0 with ERROR_RESOURCE_TYPE_NOT_FOUND. Only
+// the ELF header, the section headers, the section names and that section
+// are read, never the rest of the file.
 #pragma once
 
 #include "platform/win32/types.h"

@@ -309,7 +309,8 @@ TEST_F(BrevanDlgTest, AboutBoxFromTheSystemMenu) {
     EXPECT_EQ(about->children[1]->text, "Бреван");
     EXPECT_TRUE(about->children[1]->style & SS_NOPREFIX);
     EXPECT_EQ(about->children[2]->text, kMakerNotice);
-    EXPECT_EQ(about->children[4]->text, "Версия 1.0") << "the About box keeps its template's version";
+    EXPECT_EQ(about->children[4]->text, std::string("Версия ") + kBuildVersion)
+        << "the About box keeps its template's version, the build's";
     EXPECT_EQ(GetDlgItem(about, IDC_ABOUT_WEBSITE)->text, kMakerWebAddress);
     DeliverButtonClick(GetDlgItem(about, IDOK));
   });

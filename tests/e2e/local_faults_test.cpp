@@ -562,6 +562,16 @@ const std::vector<FaultCase>& Cases() {
          s.oldReport = false;
        },
        1, S(kSaveCall, "0x80070003 (системе не удаётся найти указанный путь: {folder})"), Left::Nothing},
+      // Symptom: a folder that is a link to itself read as "the parameter is
+      // incorrect" (0x80070057).
+      {"OutputFolderIsALinkToItself",
+       [](Scene& s) {
+         MarchShop(s);
+         if (symlink("loop", s.out.Path("loop").c_str()) != 0) s.Fail("symlink");
+         s.output = s.out.Path("loop/report.xlsx");
+         s.oldReport = false;
+       },
+       1, S(kSaveCall, "0x80070781 (системе не удаётся разрешить имя файла: {output})"), Left::Nothing},
       {"OutputFolderNotWritableWithAnOlderReport", MarchShop, 1,
        S(kSave, "Не удалось убрать прежний файл \"{output}\", чтобы записать новый: Отказано в доступе."),
        Left::Nothing, RunInRefusingFolder},

@@ -60,5 +60,13 @@ class ExportTest : public AppTest {
   std::vector<AskMoment> asks;
 };
 
+// A picker object over one of the dialog's picker windows, for calling the
+// run directly; the dialog's own picker stays attached.
+class CPickerWindow : public CDateTimeCtrl {
+ public:
+  explicit CPickerWindow(HWND window) { m_hWnd = window; }
+  ~CPickerWindow() override { m_hWnd = nullptr; }
+};
+
 // A statement that inserts one row: Row("payments", "id, cost", "1, 2.5").
 std::string Row(const std::string& table, const std::string& columns, const std::string& values);

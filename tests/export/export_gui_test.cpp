@@ -9,6 +9,9 @@
 // nobody closes), and the saved file is not handed to xdg-open.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,9 +36,9 @@ class AnsweringDesktop : public Desktop {
   }
   ~AnsweringDesktop() override { SetDesktop(&m_shown); }
 
-  int ShowMessage(HWND, const std::string& text, const std::string&, UINT) override {
+  int ShowMessage(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
     messages.push_back(text);
-    return IDOK;
+    return showsMessages ? m_shown.ShowMessage(owner, text, caption, type) : IDOK;
   }
   bool AskSavePath(HWND, const SaveFileRequest& request, std::string* path) override {
     saveRequests.push_back(request);
@@ -46,9 +49,9 @@ class AnsweringDesktop : public Desktop {
     overwriteQuestions.push_back(path);
     return true;
   }
-  bool OpenDocument(const std::string& target, std::string*) override {
+  bool OpenDocument(const std::string& target, std::string* why) override {
     openedDocuments.push_back(target);
-    return true;
+    return opensDocuments ? m_shown.OpenDocument(target, why) : true;
   }
 
   void BeginWaitCursor() override { m_shown.BeginWaitCursor(); }
@@ -66,6 +69,9 @@ class AnsweringDesktop : public Desktop {
   DeviceContext* PaintContext(HWND window) override { return m_shown.PaintContext(window); }
   void EndPaintContext(DeviceContext* dc) override { m_shown.EndPaintContext(dc); }
 
+  // The wx desktop shows the message boxes and opens the saved file.
+  bool showsMessages = false;
+  bool opensDocuments = false;
   std::vector<std::string> messages;
   std::vector<SaveFileRequest> saveRequests;
   std::vector<std::string> overwriteQuestions;
@@ -130,6 +136,70 @@ TEST(ExportGuiTest, SalesButtonClickedOnTheDisplaySavesAWorkbook) {
   EXPECT_EQ(content.cells["A" + last].rfind("d \"2024-", 0), 0u) << content.cells["A" + last];
   EXPECT_EQ(content.cells["N" + last].rfind("n ", 0), 0u) << content.cells["N" + last];
   EXPECT_EQ(content.cells.count("A" + std::to_string(result.rows + 2)), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the accountant sees on the display when the saved file cannot be
+// opened (no application for .xlsx: xdg-open answers 3) and when the save
+// fails on a missing folder: a real message box, naming the file, and the
+// system's description of the code with the folder concerned.
+TEST(ExportGuiTest, MessagesOfAFileThatCannotBeOpenedOrSaved) {
+  DisplayDriver* display = TestDisplay();
+  if (!display) {
+    BREVAN_MISSING_COMPONENT("no display (DISPLAY unset); run under xvfb-run");
+  }
+  RegisterSpreadsheetServer();
+  TempFolder shop, saved, tools;
+  shop.Write("kesto.exe", "x");
+  std::string error;
+  ASSERT_TRUE(CreateSQLiteShop(shop.Path("kesto.db"), ShopOptions(), &error)) << error;
+  mkdir(tools.Path("bin").c_str(), 0755);
+  tools.Write("bin/xdg-open", "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+  chmod(tools.Path("bin/xdg-open").c_str(), 0755);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (tools.Path("bin") + ":" + oldPath).c_str(), 1);
+  SetProgramFolderOverride(shop.path().c_str());
+  CBrevanApp app;
+
+  struct Case {
+    std::string folder;  // where the save dialog answers
+    std::string message;
+  };
+  const std::string missing = saved.Path("нет-такой");
+  const Case cases[] = {
+      {saved.path(), "Файл «" + saved.Path("Прочие расходы.xlsx") +
+                         "» сохранён, но открыть его не удалось: нет программы, которая открывает такие файлы"},
+      {missing, "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
+                "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070003 (системе не удаётся найти "
+                "указанный путь: " + missing + ")"},
+  };
+  for (const Case& c : cases) {
+    AnsweringDesktop desktop(display->desktop(), c.folder);
+    desktop.showsMessages = desktop.opensDocuments = true;
+    std::vector<ShownToolkitDialog> boxes;
+    display->QueueToolkitScript([&](const ShownToolkitDialog& shown) {
+      boxes.push_back(shown);
+      ASSERT_TRUE(display->PressKey(DisplayDriver::Key::Enter));
+    });
+    display->QueueShownScript([&](HWND dialog) {
+      ASSERT_TRUE(display->ChooseDate(GetDlgItem(dialog, IDC_DATE_FROM), 2024, 1, 1));
+      ASSERT_TRUE(display->ChooseDate(GetDlgItem(dialog, IDC_DATE_TO), 2024, 12, 31));
+      ASSERT_TRUE(display->ClickAt(GetDlgItem(dialog, IDC_EXPORT_OTHER_EXPENSES), 10, 5));
+      for (int i = 0; i < 100 && boxes.empty(); ++i) display->ProcessEvents(50);
+      ASSERT_TRUE(display->ClickAt(GetDlgItem(dialog, IDOK), 10, 5));
+    });
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(boxes.size(), 1u) << c.folder;
+    EXPECT_EQ(boxes[0].kind, "message");
+    EXPECT_EQ(boxes[0].message, c.message);
+  }
+  EXPECT_TRUE(saved.Exists("Прочие расходы.xlsx")) << "saved, though it could not be opened";
+  SetProgramFolderOverride(nullptr);
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace

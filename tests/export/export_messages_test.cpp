@@ -434,14 +434,6 @@ class CSheetFillingReport : public CExportReport {
   }
 };
 
-// A picker object over one of the dialog's picker windows, for calling the
-// run directly; the dialog's own picker stays attached.
-class CPickerWindow : public CDateTimeCtrl {
- public:
-  explicit CPickerWindow(HWND window) { m_hWnd = window; }
-  ~CPickerWindow() override { m_hWnd = nullptr; }
-};
-
 TEST_F(ExportMessagesTest, AReportLongerThanTheSheetEndsWithMessage8AndNothingSaved) {
   MakeShop({});
   SetPickerTime(GetDlgItem(dialog->m_hWnd, IDC_DATE_FROM), Local(2024, 3, 1));

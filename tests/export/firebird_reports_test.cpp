@@ -3,11 +3,11 @@
 // gives the same workbook as the same shop in kesto.db, cell for cell
 // (value, type, number format, font) with the same header and widths.
 //
-// The reports order their rows by the first column only, and the links of
-// one sale line come in the order the database returns them, so rows with
-// equal sort keys may come in another order on the other engine. Such a
-// run of rows (one payment or expense date; one sale line) is compared as
-// a multiset; the runs themselves must follow each other in the same order.
+// The purchase and expense reports order their rows by the first column
+// only, so rows with equal sort keys may come in another order on the
+// other engine. Such a run of rows (one payment or expense date; one sale
+// line, whose lots come oldest purchase first on both) is compared as a
+// multiset; the runs themselves must follow each other in the same order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,11 +1,13 @@
 // How the database engines run the reports' statements, read from their
 // plans on the generated shop with the keys the shop program indexes
-// (payments by document, shipment links by sale line):
+// (payments by document, shipment links by sale line), and without the
+// link index, which a shop's database need not have:
 //
-//   - the linkage statement, run once for every sale line, reaches the
-//     links by the sale line's index and the purchase line and document by
-//     their keys: a full read of waybill_items or waybills there costs a
-//     whole table for every line of the report;
+//   - the sales report's links come from one statement for the whole
+//     period, which reads the links once: in one pass (a scan, SQLite's
+//     automatic index, a hash join) or by the link index from each sale
+//     line, never a scan of the links for each line; the purchase line and
+//     document are reached by their keys;
 //   - the sales report reads the payments in one place only: the latest
 //     live payment of a document is worked out once, not again for each
 //     bound of the period and for the column;
@@ -78,11 +80,13 @@ class SQLitePlanTest : public ::testing::Test {
   void SetUp() override {
     ShopOptions options;
     options.documents = 120;
+    std::vector<std::string> rows = ShopRows(options);
+    for (const char* key : kShopKeys)
+      if (linkIndex || std::string(key).find("shipment_sales") == std::string::npos) rows.push_back(key);
     std::string error;
-    ASSERT_TRUE(CreateSQLiteShop(folder.Path("kesto.db"), options, &error)) << error;
+    ASSERT_TRUE(CreateSQLiteShop(folder.Path("kesto.db"), rows, &error)) << error;
     CString message;
     ASSERT_TRUE(db.Connect(folder.Path("kesto.db").c_str(), "", "", message)) << message.GetString();
-    for (const char* key : kShopKeys) ASSERT_TRUE(db.ExecuteSQL(key, message)) << message.GetString();
   }
   void TearDown() override { db.Disconnect(); }
 
@@ -100,21 +104,60 @@ class SQLitePlanTest : public ::testing::Test {
     return lines;
   }
 
+  bool linkIndex = true;  // the shop has the index of the links by sale line
   TempFolder folder;
   CPreparedTexts<CSQLiteDatabase> db;
 };
 
-TEST_F(SQLitePlanTest, TheLinkageReachesEveryTableByKey) {
+// Run with and without the link index.
+class SQLiteLinkagePlanTest : public SQLitePlanTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    linkIndex = GetParam();
+    SQLitePlanTest::SetUp();
+  }
+
+  // The loops of the statement itself, outermost first (the grouped
+  // payments, a selection of their own, aside).
+  std::vector<std::string> Loops(const std::vector<std::string>& plan) {
+    std::vector<std::string> loops;
+    for (const std::string& step : plan)
+      if ((step.rfind("SCAN ", 0) == 0 || step.rfind("SEARCH ", 0) == 0) && step.find("payments") == std::string::npos)
+        loops.push_back(step);
+    return loops;
+  }
+};
+
+TEST_P(SQLiteLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   std::vector<std::string> plan = Plan(LinkageText(db));
   SCOPED_TRACE("plan:" + Joined(plan));
-  ASSERT_EQ(plan.size(), 4u);
-  EXPECT_EQ(Count(plan, "SCAN"), 0);
-  EXPECT_EQ(Count(plan, "AUTOMATIC"), 0);
-  EXPECT_EQ(Count(plan, "SEARCH shipment_sales USING INDEX shipment_sales_sell_item (sell_item_id=?)"), 1);
-  EXPECT_EQ(Count(plan, "SEARCH waybill_items USING INTEGER PRIMARY KEY"), 1);
-  EXPECT_EQ(Count(plan, "SEARCH waybills USING INTEGER PRIMARY KEY"), 1);
+  std::vector<std::string> loops = Loops(plan);
+  ASSERT_FALSE(loops.empty());
+  // One loop reaches the links: the outermost, or a search by an index.
+  EXPECT_EQ(Count(plan, "shipment_sales"), 1);
+  size_t links = 0;
+  while (links < loops.size() && loops[links].find("shipment_sales") == std::string::npos) ++links;
+  ASSERT_LT(links, loops.size());
+  if (links > 0) {
+    EXPECT_EQ(loops[links].rfind("SEARCH shipment_sales USING ", 0), 0u) << "the links read per line";
+    EXPECT_NE(loops[links].find("INDEX"), std::string::npos) << "the links read per line";
+  }
+  // Only the outermost loop is a scan; the two lines and two documents
+  // and the currency are reached by their keys.
+  EXPECT_EQ(Count(loops, "SCAN"), 1);
+  EXPECT_EQ(loops[0].rfind("SCAN", 0), 0u);
+  EXPECT_EQ(Count(loops, "USING INTEGER PRIMARY KEY"), static_cast<int>(loops.size()) - (links > 0 ? 2 : 1));
+  EXPECT_EQ(loops.size(), 6u);
   EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
+  // The payments once, and no statement run per line.
+  EXPECT_EQ(Count(plan, " payments "), 1);
+  EXPECT_EQ(Count(plan, "CORRELATED"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinkIndex, SQLiteLinkagePlanTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithTheLinkIndex" : "WithoutTheLinkIndex");
+                         });
 
 TEST_F(SQLitePlanTest, TheSalesQueryReadsThePaymentsOnce) {
   std::vector<std::string> plan = Plan(CSalesReport().BuildQuery(kYearStart, kYearEnd).str());
@@ -160,8 +203,11 @@ class FirebirdPlanTest : public FirebirdTest {
     options.documents = 120;
     std::string error;
     ASSERT_TRUE(FillShopDatabase(m_db, ShopDialect::Firebird, options, &error)) << error;
-    for (const char* key : kShopKeys) Exec(key);
+    for (const char* key : kShopKeys)
+      if (linkIndex || std::string(key).find("shipment_sales") == std::string::npos) Exec(key);
   }
+
+  bool linkIndex = true;  // the shop has the index of the links by sale line
 
   std::string Plan(const std::string& sql) {
     std::string plan, error;
@@ -176,7 +222,15 @@ int Count(const std::string& plan, const std::string& text) {
   return count;
 }
 
-TEST_F(FirebirdPlanTest, TheLinkageReachesEveryTableByKey) {
+class FirebirdLinkagePlanTest : public FirebirdPlanTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    linkIndex = GetParam();
+    FirebirdPlanTest::SetUp();
+  }
+};
+
+TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   CPreparedTexts<CFireBirdDatabase> recorder;
   CString message;
   ASSERT_TRUE(recorder.Connect(Address().c_str(), "SYSDBA", m_server.password.c_str(), message))
@@ -187,12 +241,33 @@ TEST_F(FirebirdPlanTest, TheLinkageReachesEveryTableByKey) {
 
   std::string plan = Plan(linkage);
   SCOPED_TRACE("plan: " + plan);
-  EXPECT_EQ(Count(plan, "NATURAL"), 0);
-  EXPECT_EQ(Count(plan, "SHIPMENT_SALES INDEX (SHIPMENT_SALES_SELL_ITEM)"), 1);
-  EXPECT_EQ(Count(plan, "WAYBILL_ITEMS INDEX"), 1);
-  EXPECT_EQ(Count(plan, "WAYBILLS INDEX"), 1);
+  // One plan: no statement per line.
+  EXPECT_EQ(Count(plan, "PLAN "), 1);
+  // The links in one stream: read whole as the outer stream of a join (a
+  // nested loop's outer stream is read once, a hash join reads each of
+  // its streams once), or by the link index.
+  EXPECT_EQ(Count(plan, "SHIPMENT_SALES "), 1);
+  const bool natural = Count(plan, "SHIPMENT_SALES NATURAL") == 1;
+  if (natural) {
+    EXPECT_EQ(Count(plan, "(SHIPMENT_SALES NATURAL"), 1) << "the links read per line";
+  } else {
+    EXPECT_EQ(Count(plan, "SHIPMENT_SALES INDEX (SHIPMENT_SALES_SELL_ITEM)"), 1);
+  }
+  if (!GetParam()) {
+    EXPECT_TRUE(natural);
+  }
+  // No other table is read whole.
+  EXPECT_EQ(Count(plan, "NATURAL"), 1) << "one stream read whole";
+  EXPECT_EQ(Count(plan, "PURCHASE_LINES INDEX"), 1);
+  EXPECT_EQ(Count(plan, "PURCHASES INDEX"), 1);
   EXPECT_EQ(Count(plan, "CURRENCIES INDEX"), 1);
+  EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinkIndex, FirebirdLinkagePlanTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithTheLinkIndex" : "WithoutTheLinkIndex");
+                         });
 
 TEST_F(FirebirdPlanTest, TheSalesQueryReadsThePaymentsOnce) {
   std::string plan = Plan(CSalesReport().BuildQuery(kYearStart, kYearEnd).str());

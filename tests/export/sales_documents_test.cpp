@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 //   52: price 12, 2 units, VAT 4, no links: one rest row of 24, VAT 4.
 //   51: price 5, 4 units, discount 2: d = 0.5; one link of 4 at 50: 18, no rest.
 //   49: price 7, 1 unit: one rest row of 7.
-// SQLite gives the links of a line in the order they were stored.
+// A line's links come oldest purchase first.
 TEST_F(SalesDocumentsTest, LinesByDescendingIdEachWithItsLinksThenItsRest) {
   MakeShop({
       Row("currencies", "id, currency_code", "1, 'RUB'"),

@@ -3,6 +3,9 @@
 #include <ibase.h>
 
 #include <cstdlib>
+#include <functional>
+
+#include "db/firebird_blob.h"
 
 namespace {
 std::string StatusText(const ISC_STATUS* status) {
@@ -80,8 +83,13 @@ bool DropDatabase(const std::string& address, const std::string& user, const std
   return isc_drop_database(status, &db) == 0;
 }
 
-bool ReadBlobSegments(const std::string& address, const std::string& user, const std::string& password,
-                      const std::string& query, std::vector<int>* lengths, std::string* error) {
+namespace {
+// Opens the BLOB in the first column of the first row of `query` and hands
+// the attachment, the transaction and the BLOB's id to `read`, which
+// answers whether it could read the BLOB.
+bool WithFirstBlob(const std::string& address, const std::string& user, const std::string& password,
+                   const std::string& query, const std::function<bool(isc_db_handle*, isc_tr_handle*, ISC_QUAD)>& read,
+                   std::string* error) {
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
@@ -92,7 +100,7 @@ bool ReadBlobSegments(const std::string& address, const std::string& user, const
   out->sqln = 1;
   ISC_QUAD id{};
   short indicator = 0;
-  bool ok = false;
+  bool ok = false, fetched = false;
   if (isc_attach_database(status, 0, address.c_str(), &db, static_cast<short>(dpb.size()), dpb.data()) == 0 &&
       isc_start_transaction(status, &tr, 1, &db, 0, nullptr) == 0 &&
       isc_dsql_allocate_statement(status, &db, &stmt) == 0 &&
@@ -100,30 +108,64 @@ bool ReadBlobSegments(const std::string& address, const std::string& user, const
     out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&id);
     out->sqlvar[0].sqlind = &indicator;
     if (isc_dsql_execute(status, &tr, &stmt, 1, nullptr) == 0 && isc_dsql_fetch(status, &stmt, 1, out) == 0) {
-      isc_blob_handle blob = 0;
-      if (isc_open_blob2(status, &db, &tr, &blob, &id, 0, nullptr) == 0) {
-        char buffer[32767];
-        for (;;) {
-          unsigned short length = 0;
-          ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof buffer, buffer);
-          if (rc != 0 && rc != isc_segment) {
-            ok = rc == isc_segstr_eof;
-            break;
-          }
-          lengths->push_back(length);
-        }
-        ISC_STATUS_ARRAY closeStatus;
-        isc_close_blob(closeStatus, &blob);
-      }
+      fetched = true;
+      ok = read(&db, &tr, id);
     }
   }
-  if (!ok && error) *error = StatusText(status);
+  if (!fetched && error) *error = StatusText(status);
   ISC_STATUS_ARRAY cleanup;
   if (stmt) isc_dsql_free_statement(cleanup, &stmt, DSQL_drop);
   if (tr) isc_rollback_transaction(cleanup, &tr);
   if (db) isc_detach_database(cleanup, &db);
   std::free(out);
   return ok;
+}
+}  // namespace
+
+bool ReadBlobSegments(const std::string& address, const std::string& user, const std::string& password,
+                      const std::string& query, std::vector<int>* lengths, std::string* error) {
+  return WithFirstBlob(
+      address, user, password, query,
+      [&](isc_db_handle* db, isc_tr_handle* tr, ISC_QUAD id) {
+        ISC_STATUS_ARRAY status;
+        isc_blob_handle blob = 0;
+        if (isc_open_blob2(status, db, tr, &blob, &id, 0, nullptr) != 0) {
+          if (error) *error = StatusText(status);
+          return false;
+        }
+        char buffer[32767];
+        bool ended = false;
+        for (;;) {
+          unsigned short length = 0;
+          ISC_STATUS rc = isc_get_segment(status, &blob, &length, sizeof buffer, buffer);
+          if (rc != 0 && rc != isc_segment) {
+            ended = rc == isc_segstr_eof;
+            if (!ended && error) *error = StatusText(status);
+            break;
+          }
+          lengths->push_back(length);
+        }
+        ISC_STATUS_ARRAY closeStatus;
+        isc_close_blob(closeStatus, &blob);
+        return ended;
+      },
+      error);
+}
+
+bool ReadWholeBlob(const std::string& address, const std::string& user, const std::string& password,
+                   const std::string& query, size_t maxBytes, BlobRead* result, std::string* error) {
+  return WithFirstBlob(
+      address, user, password, query,
+      [&](isc_db_handle* db, isc_tr_handle* tr, ISC_QUAD id) {
+        char* data = nullptr;
+        int size = -1;
+        result->read = ReadFirebirdBlob(db, tr, id, &data, &size, maxBytes);
+        result->size = size;
+        result->bytes = data ? std::string(data, size > 0 ? static_cast<size_t>(size) : 0) : std::string();
+        std::free(data);
+        return true;
+      },
+      error);
 }
 
 bool StatementPlan(const std::string& address, const std::string& user, const std::string& password,

@@ -4,6 +4,7 @@
 // client header stays out of the tests themselves.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,16 @@ bool DropDatabase(const std::string& address, const std::string& user, const std
 // row of `query`, as the server hands them out one by one.
 bool ReadBlobSegments(const std::string& address, const std::string& user, const std::string& password,
                       const std::string& query, std::vector<int>* lengths, std::string* error);
+
+// What ReadFirebirdBlob answered for the BLOB in the first column of the
+// first row of `query`, asked for at most `maxBytes` bytes.
+struct BlobRead {
+  bool read = false;
+  int size = -1;
+  std::string bytes;  // `size` bytes, the zero byte behind them included
+};
+bool ReadWholeBlob(const std::string& address, const std::string& user, const std::string& password,
+                   const std::string& query, size_t maxBytes, BlobRead* result, std::string* error);
 
 // The plan the server chooses for `query` (prepared, not run), as the
 // server writes it ("PLAN JOIN (T1 INDEX (...), T2 NATURAL)"; one line per

@@ -255,7 +255,15 @@ bool DisplayDriver::InspectTopLevel(const std::string& title, ShownTopLevel* sho
 
 bool DisplayDriver::CaptureWindow(HWND window, ShownImage* image) {
   if (!IsWindow(window) || !window->view) return false;
-  auto* peer = static_cast<wxWindow*>(window->view);
+  return CapturePeer(static_cast<wxWindow*>(window->view), image);
+}
+
+bool DisplayDriver::CaptureTopLevel(const std::string& title, ShownImage* image) {
+  wxTopLevelWindow* top = FindTopLevel(title);
+  return top && top->IsShown() && CapturePeer(top, image);
+}
+
+bool DisplayDriver::CapturePeer(wxWindow* peer, ShownImage* image) {
   wxGetTopLevelParent(peer)->Raise();
   peer->Refresh();
   peer->Update();

@@ -77,6 +77,8 @@ class DisplayDriver {
   bool InspectTopLevel(const std::string& title, ShownTopLevel* shown);
   // The pixels of the window's client area as shown on the screen.
   bool CaptureWindow(HWND window, ShownImage* image);
+  // The same for a top-level window of the desktop's own (the progress window).
+  bool CaptureTopLevel(const std::string& title, ShownImage* image);
   bool SavePng(const ShownImage& image, const std::string& path);
   // Delivers pending display events (paint, layout) for a while.
   void ProcessEvents(int milliseconds);
@@ -105,6 +107,7 @@ class DisplayDriver {
   bool ChooseDate(HWND picker, int year, int month, int day);
 
  private:
+  bool CapturePeer(class wxWindow* peer, ShownImage* image);
   class Hook;
   DisplayDesktop* m_desktop;
   std::unique_ptr<Hook> m_hook;

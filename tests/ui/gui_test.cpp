@@ -1,7 +1,8 @@
 // The real dialogs on a display (run under xvfb-run): the controls where
 // the templates put them, the period, the labels, the link drawn blue and
 // underlined, the About box from the system menu. Screenshots of both
-// dialogs are written to $BREVAN_SCREENSHOT_DIR (default: the build folder).
+// dialogs, of a typed date and of the progress window are written to
+// $BREVAN_SCREENSHOT_DIR (default: the build folder).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -139,7 +140,7 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
 
     ShownWindow label;
     ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_VERSION), &label));
-    EXPECT_EQ(label.label, "Версия 1.0.5");
+    EXPECT_EQ(label.label, "Версия " BREVAN_BUILD_VERSION);
     ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(dialog, IDC_CAPTION), &label));
     EXPECT_TRUE(label.bold);
     ShownWindow button;
@@ -180,6 +181,16 @@ TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
     ASSERT_TRUE(desktop->InspectWindow(GetDlgItem(about, IDC_ABOUT_WEBSITE), &web));
     EXPECT_EQ(web.rect.left, MulDiv(42, base.cx, 4));
     EXPECT_EQ(web.rect.top, MulDiv(54, base.cy, 8));
+    // The same version as the main dialog's label: the build's.
+    int versions = 0;
+    for (HWND child : about->children) {
+      if (child->text.rfind("Версия", 0) != 0) continue;
+      ++versions;
+      ShownWindow line;
+      ASSERT_TRUE(desktop->InspectWindow(child, &line));
+      EXPECT_EQ(line.label, "Версия " BREVAN_BUILD_VERSION);
+    }
+    EXPECT_EQ(versions, 1);
     ShownImage image;
     ASSERT_TRUE(desktop->CaptureWindow(about, &image));
     // The icon: the header row of its sheet is green.
@@ -449,6 +460,11 @@ TEST_F(GuiTest, ProgressWindowOfALongRunShowsTheRowsAndCancels) {
     EXPECT_GT(shownRows, rows / 2) << progress.labels[0];
     EXPECT_LE(shownRows, rows) << progress.labels[0];
     EXPECT_EQ(progress.labels[1].rfind("Прошло: 0:0", 0), 0u) << progress.labels[1];
+    // The screenshot at the count of a real sales report's month.
+    for (auto until = since() + 400ms; since() < until;) ASSERT_TRUE(shown.ReportProgress(236974));
+    ShownImage image;
+    ASSERT_TRUE(desktop->CaptureTopLevel("Выгрузка", &image));
+    EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/progress-window.png"));
 
     ASSERT_TRUE(desktop->ClickButtonIn("Выгрузка", "Отмена"));
     bool cancelled = false;
@@ -659,6 +675,46 @@ TEST_F(GuiTest, SaveDialogStartsWhereThisUserLastSaved) {
   SetSaveFolderMemory("", nullptr);
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The main dialog's frame as its template says: a sizing border, no
+// minimise or maximise box; the About box a fixed frame. Both ask the
+// window manager so, through the hints it reads.
+TEST_F(GuiTest, TheDialogsFramesAreTheTemplatesOnes) {
+  FrameHints main, about;
+  bool mainRead = false, aboutRead = false;
+  desktop->QueueShownScript([&](HWND dialog) {
+    mainRead = ReadFrameHints("Люмора: Бреван", getpid(), &main);
+    EXPECT_TRUE(desktop->ChooseSystemMenuItem(dialog, IDM_ABOUTBOX));
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+  desktop->QueueShownScript([&](HWND about_) {
+    aboutRead = ReadFrameHints("О программе", getpid(), &about);
+    DeliverButtonClick(GetDlgItem(about_, IDOK));
+  });
+  {
+    CBrevanDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+  ASSERT_TRUE(mainRead);
+  ASSERT_TRUE(aboutRead);
+  const unsigned long kResize = 2, kMinimise = 8, kMaximise = 16, kClose = 32;
+  const unsigned long kResizeHandles = 4, kTitle = 8, kMinimiseBox = 32, kMaximiseBox = 64;
+  for (const FrameHints* hints : {&main, &about}) {
+    EXPECT_TRUE(hints->functionsGiven && hints->decorationsGiven);
+    EXPECT_EQ(hints->functions & (kMinimise | kMaximise), 0u) << "no minimise or maximise";
+    EXPECT_EQ(hints->decorations & (kMinimiseBox | kMaximiseBox), 0u) << "no minimise or maximise box";
+    EXPECT_NE(hints->functions & kClose, 0u);
+    EXPECT_NE(hints->decorations & kTitle, 0u);
+    EXPECT_EQ(hints->windowType, "_NET_WM_WINDOW_TYPE_DIALOG");
+  }
+  EXPECT_NE(main.functions & kResize, 0u) << "the main dialog has a sizing border";
+  EXPECT_NE(main.decorations & kResizeHandles, 0u);
+  EXPECT_EQ(about.functions & kResize, 0u) << "the About box's frame is fixed";
 }
 
 }  // namespace

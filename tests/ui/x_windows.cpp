@@ -68,3 +68,34 @@ bool FocusTopLevelWindowTitled(const std::string& title, pid_t pid) {
   XCloseDisplay(x);
   return !found.empty();
 }
+
+bool ReadFrameHints(const std::string& title, pid_t pid, FrameHints* hints) {
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  std::vector<Window> found = TopLevelWindowsTitled(x, title, pid);
+  bool read = false;
+  if (!found.empty()) {
+    Atom motif = XInternAtom(x, "_MOTIF_WM_HINTS", False);
+    std::string bytes;
+    // flags, functions, decorations, input mode, status: five longs.
+    if (ReadProperty(x, found.back(), motif, motif, &bytes) && bytes.size() >= 3 * sizeof(long)) {
+      const long* fields = reinterpret_cast<const long*>(bytes.data());
+      hints->functionsGiven = fields[0] & 1;
+      hints->decorationsGiven = fields[0] & 2;
+      hints->functions = static_cast<unsigned long>(fields[1]);
+      hints->decorations = static_cast<unsigned long>(fields[2]);
+      read = true;
+    }
+    Atom type = XInternAtom(x, "_NET_WM_WINDOW_TYPE", False);
+    std::string typeBytes;
+    if (ReadProperty(x, found.back(), type, XA_ATOM, &typeBytes) && typeBytes.size() >= sizeof(long)) {
+      char* name = XGetAtomName(x, static_cast<Atom>(*reinterpret_cast<const long*>(typeBytes.data())));
+      if (name) {
+        hints->windowType = name;
+        XFree(name);
+      }
+    }
+  }
+  XCloseDisplay(x);
+  return read;
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -83,5 +85,59 @@ TEST(VersionInfo, ADamagedElfFileReadsAsMissing) {
     SetLastError(0);
     EXPECT_EQ(GetFileVersionInfoSizeA(folder.Path("brevan").c_str(), &handle), 0u) << c.name;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND)) << c.name;
+  }
+}
+
+// Symptom: the whole program file was read, twice, for the few bytes of its
+// version (48 MB and a tenth of a second for --version, far more under the
+// sanitizers). A file of 64 GiB, nearly all of it a hole, whose headers and
+// version lie at its start and at its end, reads in a moment.
+TEST(VersionInfo, ReadsOnlyTheHeadersAndTheVersionSection) {
+  const char names[] = "\0.shstrtab\0.brevan_version\0";
+  const uint32_t fixed[13] = {0xFEEF04BDu, 0x10000u, 0, 0, (7u << 16) | 8u, (9u << 16) | 10u};
+  const uint64_t kFileSize = uint64_t(64) << 30;
+  for (bool tableAtTheEnd : {false, true}) {
+    Elf64_Ehdr eh = {};
+    std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+    eh.e_ident[EI_CLASS] = ELFCLASS64;
+    eh.e_shentsize = sizeof(Elf64_Shdr);
+    eh.e_shnum = 3;
+    eh.e_shstrndx = 1;
+    uint64_t namesAt = sizeof eh, fixedAt = namesAt + sizeof names;
+    eh.e_shoff = tableAtTheEnd ? kFileSize - 3 * sizeof(Elf64_Shdr) : fixedAt + sizeof fixed;
+    Elf64_Shdr sections[3] = {};
+    sections[1].sh_name = 1;
+    sections[1].sh_type = SHT_STRTAB;
+    sections[1].sh_offset = namesAt;
+    sections[1].sh_size = sizeof names;
+    sections[2].sh_name = 11;
+    sections[2].sh_type = SHT_PROGBITS;
+    sections[2].sh_offset = fixedAt;
+    sections[2].sh_size = sizeof fixed;
+
+    TempFolder folder;
+    std::string path = folder.Path("brevan");
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ftruncate(fd, static_cast<off_t>(kFileSize)));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof eh), pwrite(fd, &eh, sizeof eh, 0));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof names), pwrite(fd, names, sizeof names, static_cast<off_t>(namesAt)));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof fixed), pwrite(fd, fixed, sizeof fixed, static_cast<off_t>(fixedAt)));
+    ASSERT_EQ(static_cast<ssize_t>(sizeof sections),
+              pwrite(fd, sections, sizeof sections, static_cast<off_t>(eh.e_shoff)));
+    close(fd);
+
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << tableAtTheEnd;
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), handle, size, block.data()));
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length));
+    EXPECT_EQ(HIWORD(info->dwProductVersionMS), 7);
+    EXPECT_EQ(LOWORD(info->dwProductVersionMS), 8);
+    EXPECT_EQ(HIWORD(info->dwProductVersionLS), 9);
+    EXPECT_EQ(LOWORD(info->dwProductVersionLS), 10);
   }
 }
