@@ -364,9 +364,10 @@ BOOL CFireBirdRecordset::ParamIndex(const char* name, int* position, CString& er
 BOOL CFireBirdRecordset::BindInt(int position, int value, CString& error) {
   if (!CheckParam(position, error)) return FALSE;
   XSQLVAR& var = Area(m_pParamArea)->sqlvar[position];
-  // Any other type would be written past its buffer (a SMALLINT) or be
-  // misread (a double): give it an INTEGER of its own.
-  if ((BaseType(var) != SQL_LONG || !var.sqldata) && !ReplaceParamBuffer(var, SQL_LONG, 4))
+  // Any other type would be written past its buffer (a SMALLINT), be
+  // misread (a double) or be read with the declared scale (2 as 0.02 in a
+  // NUMERIC(9,2)): give it an INTEGER of its own.
+  if ((BaseType(var) != SQL_LONG || var.sqlscale != 0 || !var.sqldata) && !ReplaceParamBuffer(var, SQL_LONG, 4))
     return NoMemoryForParam(position, error);
   const int32_t stored = value;
   std::memcpy(var.sqldata, &stored, sizeof stored);

@@ -58,8 +58,12 @@ CString Fixed(int decimals, double value) {
 // amount keeps the "%.2f" text, digits past the fifteenth included.
 CString FormatMoney(double value) {
   ClassicNumbers classic;
-  // Below 1e12 the third decimal is among the fifteen digits.
-  if (std::isfinite(value) && std::fabs(value) < 1e12) {
+  // Below 1e12 the third decimal is among the fifteen digits, and the
+  // fifteen-digit form lies within 0.0005 of the value: a half there needs
+  // the value's hundredths to end near .5 (most amounts end near .0).
+  const double hundredths = std::fabs(value) * 100;
+  if (std::isfinite(value) && std::fabs(value) < 1e12 &&
+      std::fabs(hundredths - std::floor(hundredths) - 0.5) < 0.07) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, std::fabs(value));
     // d.dddddddddddddde±XX: fifteen digits and the power of ten of the first.

@@ -6,7 +6,9 @@
 // cell, a signal just after the start. Each shop is a database of its own
 // on the suite's private server; the workbooks are read back by openpyxl.
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -405,16 +407,42 @@ ProcessLook Look(pid_t pid) {
   return look;
 }
 
+// A loopback port that takes connections and never answers them: a run
+// that turns to it waits for the server until its connect timeout.
+class SilentServer {
+ public:
+  SilentServer() {
+    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener >= 0 && bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(m_listener, 8) == 0 && getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_port = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    if (m_listener >= 0) close(m_listener);
+  }
+  std::string Address() const { return "127.0.0.1/" + std::to_string(m_port); }
+  int port() const { return m_port; }
+
+ private:
+  int m_listener = -1;
+  int m_port = 0;
+};
+
 // A SIGTERM just after the start, before the command has done anything:
 // the command's own ending, 143 with its message, never the signal's
 // default. The handlers come before the libraries' own start-up (tens of
 // milliseconds, longer under the sanitizers), while the process has one
-// thread yet: a signal the moment they are there ends the command so.
+// thread yet: a signal the moment they are there ends the command so. The
+// shop's server never answers, so that the run is still under way when
+// the later signals come, however fast the machine.
 TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
-  ShopDatabase shop(m_server, "early-signal");
-  std::string error;
-  ASSERT_TRUE(shop.Create(3, "UTF8", Joined(Schema(kDialect3), Rows("100")), &error)) << error;
-  m_shop.Write("kesto.ini", NetworkSettings(ServerAddress(), shop.path(), m_server.password));
+  SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  m_shop.Write("kesto.ini", NetworkSettings(silent.Address(), "shop.fdb", m_server.password));
   int beforeAnyWork = 0;
   // Milliseconds from when the command has taken its signals: at once, and
   // while it starts its run. (The loader and the libraries before them are
@@ -431,9 +459,11 @@ TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
     }
     ASSERT_TRUE(look.catchesTerm && look.brevan) << "brevan never caught SIGTERM";
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    const auto sent = std::chrono::steady_clock::now();
     child.Signal(SIGTERM);
     if (delay == 0 && look.threads == 1) ++beforeAnyWork;
     BrevanRun run = child.Wait(60);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
     EXPECT_EQ(run.err, "brevan export: прервано\n");
     EXPECT_EQ(run.out, "");

@@ -183,4 +183,29 @@ TEST_F(FirebirdDialect3Test, BindInt64WritesAllBitsOrRefuses) {
   delete rs;
 }
 
+// A whole number bound to a NUMERIC or DECIMAL parameter is that number,
+// whatever integer type keeps the column: 2 finds 2.00, not 0.02.
+TEST_F(FirebirdDialect3Test, AWholeNumberBoundToAScaledParameterIsItsValue) {
+  Run("create table t (n integer, n9 numeric(9,2), n4 numeric(4,1), n18 numeric(18,2))");
+  Run("insert into t values (1, 0.02, 0.2, 0.02)");
+  Run("insert into t values (2, 2, 2, 2)");
+  Connect();
+  for (const char* column : {"n9", "n4", "n18"}) {
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(column) + (wide ? " BindInt64" : " BindInt"));
+      CAbstractRecordset* rs = nullptr;
+      CString error;
+      ASSERT_TRUE(m_db.Prepare((std::string("select n from t where ") + column + " = ?").c_str(), error, &rs))
+          << error.GetString();
+      ASSERT_TRUE(wide ? m_db.BindInt64(rs, 0, 2, error) : m_db.BindInt(rs, 0, 2, error)) << error.GetString();
+      ASSERT_TRUE(m_db.ExecutePrepared(rs, error)) << error.GetString();
+      ASSERT_TRUE(rs->Fetch());
+      EXPECT_EQ(rs->GetInt(0), 2);
+      EXPECT_FALSE(rs->Fetch());
+      rs->Close();
+      delete rs;
+    }
+  }
+}
+
 }  // namespace
