@@ -1,12 +1,15 @@
 #include "app/export_command.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "app/brevan_dlg.h"
@@ -14,10 +17,11 @@
 #include "app/export_options.h"
 #include "app/export_watchdog.h"
 #include "app/resource.h"
-#include "export/replaced_file.h"
+#include "platform/spreadsheet/spool.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/window_object.h"
 #include "platform/win32/ctime.h"
+#include "platform/win32/file_replace.h"
 #include "platform/win32/files.h"
 
 const char kExportUsage[] =
@@ -95,14 +99,6 @@ class CommandDesktop : public ConsoleDesktop {
     if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
-  bool ConfirmOverwrite(HWND owner, const std::string& path) override {
-    if (!ConsoleDesktop::ConfirmOverwrite(owner, path)) return false;
-    CString ignored;  // a file that cannot be moved is met again by the run
-    m_oldFile.MoveAside(path.c_str(), ignored);
-    return true;
-  }
-  // The older file goes away only when a new workbook stays in its place.
-  void SettleOldFile(bool replaced) { replaced ? m_oldFile.Discard() : m_oldFile.Restore(); }
   bool ReportProgress(long rowsWritten) override {
     if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
@@ -110,7 +106,6 @@ class CommandDesktop : public ConsoleDesktop {
 
  private:
   bool m_open;
-  CReplacedFile m_oldFile;
 };
 
 int BadCommandLine(const std::string& message) {
@@ -234,9 +229,60 @@ std::string Absolute(const std::string& path) {
   return folder + "/" + path;
 }
 
+// The file that --output names in the end, the one every message names: a
+// folder (or a path ending in "/") gets the report's own file name inside
+// it, as cp puts a file into a folder, and a name without an extension
+// gets ".xlsx", as the save dialog adds it.
+std::string FinalOutput(const std::string& output, const char* fileName) {
+  std::string path = Absolute(output);
+  struct stat st;
+  if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return (path == "/" ? path : path + "/") + fileName;
+  }
+  if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".xlsx";
+  return path;
+}
+
+// Something stands at the path, a link that names nothing included.
+bool SomethingAt(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// The result line. The workbook is saved whatever becomes of the line, so a
+// line that cannot be written is said on stderr, with where the file is.
+int ReportSaved(const ExportResult& result, const CalendarDay& first, const CalendarDay& last) {
+  int printed = std::printf("%s: %d %s за %s–%s\n", result.path.GetString(), result.rows, RowsWord(result.rows),
+                            DayText(first).c_str(), DayText(last).c_str());
+  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
+  int err = errno;
+  std::fprintf(stderr, "brevan export: строку итога не удалось вывести (%s), отчёт сохранён: %s\n",
+               std::strerror(err), result.path.GetString());
+  return 1;
+}
+
+int RunCommand(int argc, char** argv);
+
 }  // namespace
 
 int RunExportCommand(int argc, char** argv) {
+  // Memory that cannot be had anywhere in the run ends it with a message;
+  // the output path is as it was (nothing is put there before the end).
+  try {
+    return RunCommand(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "brevan export: недостаточно памяти\n");
+    return 1;
+  }
+}
+
+namespace {
+
+int RunCommand(int argc, char** argv) {
   ExportWatchdog::Start();
   ExportOptions options;
   std::string mistake;
@@ -258,7 +304,10 @@ int RunExportCommand(int argc, char** argv) {
       return BadCommandLine("нет такой папки: " + options.folder);
     SetProgramFolderOverride(options.folder.c_str());
   }
-  std::string output = Absolute(options.output.empty() ? report->fileName : options.output);
+  std::string output = FinalOutput(options.output.empty() ? report->fileName : options.output, report->fileName);
+  // The workbook's data waits on the disk that is to take it.
+  std::string target = FinalPathOf(output);
+  spreadsheet::SetSpoolFolder(target.substr(0, target.rfind('/')));
 
   CommandDesktop desktop(open);
   desktop.SetSavePath(output);
@@ -287,7 +336,7 @@ int RunExportCommand(int argc, char** argv) {
     return BadCommandLine(mistake);
   }
   // Refused before any work: the save would refuse it at the end.
-  if (!overwrite && access(output.c_str(), F_OK) == 0) {
+  if (!overwrite && SomethingAt(output)) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);
     std::fprintf(stderr, "brevan export: %s уже существует (--overwrite заменит его)\n", output.c_str());
@@ -302,20 +351,16 @@ int RunExportCommand(int argc, char** argv) {
   ExportWatchdog::Finish();
   SetDesktop(nullptr);
 
+  // A workbook in place stays there, even when a signal came while it was
+  // saved: the older file it replaced is gone, and the line says where the
+  // report is.
+  if (result.outcome == ExportOutcome::Saved) return ReportSaved(result, first, last);
   if (const int signo = ExportWatchdog::Signal()) {
-    // A signal during the save: the workbook is whole, but the person asked
-    // to stop, so the path is left as the run found it.
-    if (result.outcome == ExportOutcome::Saved) DeleteFileA(result.path);
-    desktop.SettleOldFile(false);
     std::fprintf(stderr, "brevan export: прервано\n");
     return 128 + signo;
   }
-  desktop.SettleOldFile(result.outcome == ExportOutcome::Saved);
   switch (result.outcome) {
-    case ExportOutcome::Saved:
-      std::printf("%s: %d %s за %s–%s\n", result.path.GetString(), result.rows, RowsWord(result.rows),
-                  DayText(first).c_str(), DayText(last).c_str());
-      return 0;
+    case ExportOutcome::Saved: break;
     case ExportOutcome::NoData: return 3;
     case ExportOutcome::Cancelled:
       if (desktop.RefusedExisting())
@@ -327,3 +372,5 @@ int RunExportCommand(int argc, char** argv) {
   }
   return 1;
 }
+
+}  // namespace

@@ -15,7 +15,8 @@
 // period, "PATH: N строк за 01.03.2024–31.03.2024"),
 // 1 a failure of the run or an existing file without --overwrite, 2 a bad
 // command line, 3 no data in the period, 130 / 143 interrupted by SIGINT /
-// SIGTERM (nothing left at the output path).
+// SIGTERM before a workbook was in place (the output path as it was; a
+// workbook saved before the signal was handled stays, with status 0).
 #pragma once
 
 extern const char kExportUsage[];

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "db/database_activity.h"
@@ -130,7 +131,12 @@ void Start() {
   static bool watching = false;
   if (watching) return;
   watching = true;
-  std::thread(Watch).detach();
+  // A thread that cannot start (a limit on threads, no memory for its
+  // stack) leaves the run its own checks at every progress notice.
+  try {
+    std::thread(Watch).detach();
+  } catch (const std::system_error&) {
+  }
 }
 
 int Signal() { return g_signal; }

@@ -92,7 +92,7 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
 
   BOOL connected = FALSE;
   if (NetworkModeNumber(networkMode) == 0) {
-    m_pDatabase = new CSQLiteDatabase();
+    m_pDatabase = new CSQLiteDatabase(SQLiteAccess::ReadOnly);
     connected = m_pDatabase->Connect(GetProgramFolder() + "/kesto.db", "", "", error);
   } else {
     m_pDatabase = NewNetworkDatabase();

@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -52,6 +56,58 @@ BOOL EndsInsidePage(sqlite3* db, sqlite3_int64* size, int* pageSize) {
   *pageSize = page;
   return *size % page != 0;
 }
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The file's header says that it keeps a write-ahead log.
+bool InWalMode(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char header[20];
+  bool wal = std::fread(header, 1, sizeof header, file) == sizeof header &&
+             std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
+  std::fclose(file);
+  return wal;
+}
+
+// The name the library opens the shop's file by, read only: a URI, with
+// the characters that mean something there written as escapes. The
+// shared-memory file of a write-ahead log is opened read only too (the
+// library then reads the log into memory of its own). A log-keeping file
+// without any log beside it is whole by itself and is read as it is: the
+// library would otherwise create the log files to read it.
+std::string ReadOnlyUri(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      uri += escape;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  uri += "?mode=ro&readonly_shm=1";
+  if (InWalMode(path) && !Exists(path + "-wal") && !Exists(path + "-shm")) uri += "&immutable=1";
+  return uri;
+}
+
+// The library refuses to read before a repair it may not make on a file
+// opened read only: a journal to roll back, a log without its index.
+bool NeedsRepair(int extendedCode) {
+  switch (extendedCode) {
+    case SQLITE_READONLY_ROLLBACK:
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+    case SQLITE_CANTOPEN:
+      return true;
+    default:
+      return false;
+  }
+}
 }  // namespace
 
 sqlite3_stmt* CSQLiteDatabase::StatementOf(CAbstractRecordset* recordset) {
@@ -87,7 +143,10 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
   // file name. An absolute path never has that form.
   std::string path(database);
   if (path[0] != '/') path.insert(0, "./");
-  int rc = sqlite3_open(path.c_str(), &m_pDatabase);
+  int rc = m_access == SQLiteAccess::ReadOnly
+               ? sqlite3_open_v2(ReadOnlyUri(path).c_str(), &m_pDatabase, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr)
+               : sqlite3_open(path.c_str(), &m_pDatabase);
   if (rc != SQLITE_OK) {
     sqlite3_close(m_pDatabase);
     m_pDatabase = nullptr;
@@ -101,6 +160,21 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
     m_pDatabase = nullptr;
     error.Format("Database file \"%s\" is damaged: it ends inside a page (%lld bytes, pages of %d bytes)", database,
                  static_cast<long long>(size), pageSize);
+    return FALSE;
+  }
+  // Sorting and grouping keep their temporary tables in memory: no file of
+  // the library's goes to $TMPDIR, which may be missing, full or another
+  // user's.
+  if (m_access == SQLiteAccess::ReadOnly) sqlite3_exec(m_pDatabase, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+  if (m_access == SQLiteAccess::ReadOnly &&
+      sqlite3_exec(m_pDatabase, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK &&
+      NeedsRepair(sqlite3_extended_errcode(m_pDatabase))) {
+    CString reason = sqlite3_errmsg(m_pDatabase);
+    sqlite3_close(m_pDatabase);
+    m_pDatabase = nullptr;
+    error.Format("Database file \"%s\" was left unfinished by the shop program (%s): open the shop program first, "
+                 "so that it completes the file",
+                 database, reason.GetString());
     return FALSE;
   }
   return TRUE;

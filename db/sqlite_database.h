@@ -9,9 +9,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// How Connect opens the file. The shop's database is only ever read: it
+// belongs to the shop program, and so does its folder, where nothing may
+// be created, changed or removed (no journal rolled back, no write-ahead
+// log checkpointed, no shared-memory file left that the shop's own user
+// cannot write). A file that first needs such a repair is refused with a
+// message saying that the shop program must open it first.
+enum class SQLiteAccess { ReadWrite, ReadOnly };
+
 class CSQLiteDatabase : public CAbstractDatabase {
  public:
-  CSQLiteDatabase() = default;
+  explicit CSQLiteDatabase(SQLiteAccess access = SQLiteAccess::ReadWrite) : m_access(access) {}
   CSQLiteDatabase(const CSQLiteDatabase&) = delete;
   CSQLiteDatabase& operator=(const CSQLiteDatabase&) = delete;
 
@@ -61,4 +69,5 @@ class CSQLiteDatabase : public CAbstractDatabase {
 
   BOOL m_bInTransaction = FALSE;
   sqlite3* m_pDatabase = nullptr;
+  SQLiteAccess m_access;
 };

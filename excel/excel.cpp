@@ -352,7 +352,20 @@ BOOL CExcel::SetColumnWidth(int column, int width, CString& error) {
   return TRUE;
 }
 
-BOOL CExcel::SaveAs(const CString& path, CString& error) {
+namespace {
+
+BOOL SomethingAt(const CString& path) {
+  WIN32_FIND_DATAA found;
+  SetLastError(0);
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return FALSE;
+  FindClose(search);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CExcel::SaveAs(const CString& path, CString& error, ExistingFile existing) {
   if (!m_pActiveSheet) {
     error = "Nothing to save";
     return FALSE;
@@ -361,20 +374,32 @@ BOOL CExcel::SaveAs(const CString& path, CString& error) {
     error = "The name of the file to save not specified";
     return FALSE;
   }
-  WIN32_FIND_DATAA found;
-  SetLastError(0);
-  HANDLE search = FindFirstFileA(path, &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    FindClose(search);
+  BOOL replace = existing == ExistingFile::Replace;
+  if (!replace && SomethingAt(path)) {
     error.Format("File \"%s\" already exists", path.GetString());
     return FALSE;
   }
-  BSTR bstr = AllocAnsiBstr(path);
   CString callError;
-  BOOL ok = ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, 1, VariantFromBstr(bstr));
-  SysFreeString(bstr);
+  // With its alerts off the instance replaces a file without asking; on,
+  // it refuses one, even one that appears while the workbook is written.
+  VARIANT alertsOff = VariantFromLong(0);
+  BOOL ok = !replace || ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", callError, 1,
+                                         alertsOff);
+  if (ok) {
+    BSTR bstr = AllocAnsiBstr(path);
+    ok = ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, 1, VariantFromBstr(bstr));
+    SysFreeString(bstr);
+  }
+  if (replace) {
+    CString ignored;
+    ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", ignored, 1,
+                     VariantFromLong(1));
+  }
   if (!ok) {
-    error = "Не удалось сохранить файл Excel: " + callError;
+    if (!replace && SomethingAt(path))
+      error.Format("File \"%s\" already exists", path.GetString());
+    else
+      error = "Не удалось сохранить файл Excel: " + callError;
     return FALSE;
   }
   m_strFileName = path;

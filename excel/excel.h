@@ -16,6 +16,7 @@
 
 #include "platform/com/com.h"
 #include "platform/win32/cstring.h"
+#include "platform/win32/file_replace.h"
 
 class CExcel {
  public:
@@ -51,8 +52,10 @@ class CExcel {
   BOOL FormatHeaderRow(int lastColumn, CString& error);
   // `width` in the callers' units: the column receives width * 0.3175 / 72.
   BOOL SetColumnWidth(int column, int width, CString& error);
-  // Saves under a path where no file stands yet.
-  BOOL SaveAs(const CString& path, CString& error);
+  // Saves under a path where no file stands yet, or, when the person agreed
+  // to replace the file there, over it (the older file stays whole until
+  // the new one takes its place).
+  BOOL SaveAs(const CString& path, CString& error, ExistingFile existing = ExistingFile::Refuse);
 
  protected:
   IDispatch* m_pActiveSheet;

@@ -212,17 +212,16 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
     return result;
   }
   CString path = fileDialog.GetPathName();
-  // The old file stays until the new one is in place.
-  CReplacedFile oldFile;
-  BOOL saved = oldFile.MoveAside(path, error) && excel.SaveAs(path, error);
+  // Nothing is removed first: the save puts the new file in the older
+  // one's place in one step.
+  ExistingFile existing = ExistingFile::Refuse;
+  BOOL saved = MayReplaceFile(path, &existing, error) && excel.SaveAs(path, error, existing);
   CString closeError;
   excel.CloseWorkbook(closeError);
   if (!saved) {
-    oldFile.Restore();
     ShowRunMessage("Не удалось сохранить файл Excel: ", error, path);
     return result;
   }
-  oldFile.Discard();
   result.outcome = ExportOutcome::Saved;
   result.path = path;
   // Saved is saved: a file that cannot be opened is told, not a failure.

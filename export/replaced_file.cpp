@@ -1,65 +1,55 @@
 #include "export/replaced_file.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/win32/files.h"
-#include "platform/win32/lasterror.h"
+#include "support/program_folder.h"
 
 namespace {
 
-// The longest name of a folder entry on the usual file systems, in bytes.
-const int kNameMax = 255;
-
-// The hidden name beside `name` for the attempt: the name is cut, at the
-// start of a character, so that the aside name fits where the name did.
-CString AsideName(const CString& name, int attempt) {
-  CString suffix;
-  suffix.Format(".old-%d", attempt);
-  int room = kNameMax - 1 - suffix.GetLength();
-  int keep = name.GetLength();
-  if (keep > room) {
-    keep = room;
-    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  }
-  return "." + name.Left(keep) + suffix;
+// The files of the shop and of this program that a report never replaces.
+std::vector<std::string> ProtectedFiles() {
+  std::string shop = GetProgramFolder().GetString();
+  std::vector<std::string> files;
+  for (const char* name : {"/kesto.db", "/kesto.db-wal", "/kesto.db-shm", "/kesto.db-journal", "/kesto.ini",
+                           "/kesto.exe", "/export1c.ini"})
+    files.push_back(shop + name);
+  const char* config = getenv("XDG_CONFIG_HOME");
+  const char* home = getenv("HOME");
+  if (config && *config)
+    files.push_back(std::string(config) + "/brevan/brevan.ini");
+  else if (home && *home)
+    files.push_back(std::string(home) + "/.config/brevan/brevan.ini");
+  files.push_back("/etc/brevan/brevan.ini");
+  char self[4096];
+  DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (length > 0 && length < sizeof self) files.push_back(self);
+  return files;
 }
 
 }  // namespace
 
-BOOL CReplacedFile::MoveAside(const CString& path, CString& error) {
-  m_strPath = path;
-  m_strAside.Empty();
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
-  if (search == INVALID_HANDLE_VALUE) return TRUE;
-  FindClose(search);
-  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return TRUE;
-
-  // A hidden name beside the file, so that it stays on the same file system
-  // and the move is a rename.
-  int slash = path.ReverseFind('/');
-  CString folder = slash >= 0 ? path.Left(slash + 1) : CString();
-  CString name = slash >= 0 ? path.Mid(slash + 1) : path;
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    CString aside = folder + AsideName(name, attempt);
-    if (MoveFileA(path, aside)) {
-      m_strAside = aside;
-      return TRUE;
+BOOL MayReplaceFile(const CString& path, ExistingFile* existing, CString& error) {
+  *existing = ExistingFile::Refuse;
+  struct stat entry;
+  if (lstat(path, &entry) != 0) return TRUE;
+  struct stat target;
+  bool named = stat(path, &target) == 0;  // false for a link that names nothing
+  if (named && S_ISDIR(target.st_mode)) return TRUE;
+  if (named) {
+    for (const std::string& file : ProtectedFiles()) {
+      struct stat own;
+      if (stat(file.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) {
+        error.Format("файл \"%s\" — это файл программы магазина или её настроек, отчёт не записывается поверх него",
+                     path.GetString());
+        return FALSE;
+      }
     }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  error.Format("Не удалось убрать прежний файл \"%s\", чтобы записать новый: %s", path.GetString(),
-               SystemErrorText(GetLastError()));
-  return FALSE;
-}
-
-void CReplacedFile::Restore() {
-  if (m_strAside.IsEmpty()) return;
-  // The failed save left nothing at the path.
-  MoveFileA(m_strAside, m_strPath);
-  m_strAside.Empty();
-}
-
-void CReplacedFile::Discard() {
-  if (m_strAside.IsEmpty()) return;
-  DeleteFileA(m_strAside);
-  m_strAside.Empty();
+  *existing = ExistingFile::Replace;
+  return TRUE;
 }

@@ -1,27 +1,18 @@
-// Keeps the file that a save replaces until the new file is in place: it
-// is moved aside in the same folder, put back when the save fails, and
-// removed once the save succeeded. A folder standing at the path is left
-// where it is (the save then refuses the path).
+// Before a save puts its workbook where a file already stands (the person
+// agreed to replace it in the save dialog): may that file be replaced?
+// Nothing is removed here; the save itself puts the new file in its place
+// in one step, so the older file stays whole until then.
 #pragma once
 
 #include "platform/win32/cstring.h"
+#include "platform/win32/file_replace.h"
 
-class CReplacedFile {
- public:
-  CReplacedFile() = default;
-  CReplacedFile(const CReplacedFile&) = delete;
-  CReplacedFile& operator=(const CReplacedFile&) = delete;
-
-  // TRUE when the path is free for the new file or holds a folder; FALSE
-  // with the reason when the old file cannot be moved aside (it then stays
-  // untouched at the path).
-  BOOL MoveAside(const CString& path, CString& error);
-  // The save failed: the old file goes back to its path.
-  void Restore();
-  // The save succeeded: the old file is removed.
-  void Discard();
-
- private:
-  CString m_strPath;
-  CString m_strAside;  // empty when nothing was moved
-};
+// How the save treats the file at `path`: ExistingFile::Refuse when nothing
+// replaceable stands there (no entry, or a folder, which the save then
+// refuses itself), ExistingFile::Replace for a file, or a link, that may be
+// replaced. FALSE with the reason for a file that is never replaced: the
+// shop's database and its companions, the settings files the program reads,
+// the shop program and this program. These are told by their identity
+// (device and inode), so that no other spelling of the path (a link, "..",
+// a second hard link) gets past.
+BOOL MayReplaceFile(const CString& path, ExistingFile* existing, CString& error);

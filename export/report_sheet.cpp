@@ -50,6 +50,9 @@ BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& 
 BOOL CReportSheet::SetDate(int column, std::optional<int64_t> stored, CString& error) {
   if (!stored) return SetText(column, CString(), error);
   const int64_t storedDate = *stored;
+  DateText* last = column >= 0 && column < static_cast<int>(sizeof m_dates / sizeof *m_dates) ? &m_dates[column]
+                                                                                           : nullptr;
+  if (last && last->known && last->stored == storedDate) return SetText(column, last->text, error);
   CString text;
   bool converted = storedDate >= INT32_MIN && storedDate <= INT32_MAX;
   if (converted) {
@@ -63,6 +66,11 @@ BOOL CReportSheet::SetDate(int column, std::optional<int64_t> stored, CString& e
     error.Format("дата %" PRId64 " (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату",
                  storedDate);
     return FALSE;
+  }
+  if (last) {
+    last->known = true;
+    last->stored = storedDate;
+    last->text = text;
   }
   return SetText(column, text, error);
 }

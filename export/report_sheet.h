@@ -48,4 +48,13 @@ class CReportSheet {
   int m_nRow = 0;
   std::vector<CString> m_titles;
   CString m_document;
+  // The last date written in each of the first columns and its text: the
+  // rows of a sale line, and the lines of a document, repeat their dates,
+  // and a date's text costs a local-time conversion.
+  struct DateText {
+    bool known = false;
+    int64_t stored = 0;
+    CString text;
+  };
+  DateText m_dates[16];
 };

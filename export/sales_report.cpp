@@ -62,17 +62,22 @@ const char kQuery[] =
 // The links are reached from the sale lines by their sale line column,
 // which the shop program may not index: both planners then read the links
 // once (SQLite scans them, or builds its automatic index; Firebird joins
-// them by hash), never once per line.
+// them by hash), never once per line. The purchase line and document are
+// joined as outer joins that the WHERE makes inner again: Firebird keeps
+// the order of outer joins, so it looks up the purchase of the period's
+// links only, not of every link first (a fifth of its time); SQLite makes
+// them inner joins and plans as before.
 const char kLinkage[] =
     "SELECT sale_lines.id AS sale_line_id, purchases.waybill_date, shipment_sales.quantity, "
     "shipment_sales.buy_price, currencies.currency_code, purchases.waybill_number "
     "FROM shipment_sales "
     "INNER JOIN (SELECT waybill_items.id, last_payments.last_payment_date " SALE_LINES_FROM SALE_LINES_WHERE
     ") sale_lines ON shipment_sales.sell_item_id=sale_lines.id "
-    "INNER JOIN waybill_items purchase_lines ON shipment_sales.buy_item_id=purchase_lines.id "
-    "INNER JOIN waybills purchases ON purchase_lines.waybill_id=purchases.id "
+    "LEFT OUTER JOIN waybill_items purchase_lines ON shipment_sales.buy_item_id=purchase_lines.id "
+    "LEFT OUTER JOIN waybills purchases ON purchase_lines.waybill_id=purchases.id "
     "LEFT OUTER JOIN currencies ON purchases.currency_id=currencies.id "
-    "WHERE sale_lines.last_payment_date>=? AND sale_lines.last_payment_date<=? "
+    "WHERE purchase_lines.id IS NOT NULL AND purchases.id IS NOT NULL "
+    "AND sale_lines.last_payment_date>=? AND sale_lines.last_payment_date<=? "
     "AND shipment_sales.is_production_sell=0 AND shipment_sales.is_production_buy=0 "
     "ORDER BY 1 DESC, purchases.waybill_date, purchase_lines.id";
 

@@ -1,5 +1,8 @@
 #include "platform/com/dispatch_object.h"
 
+#include <exception>
+#include <new>
+
 #include <atomic>
 
 namespace {
@@ -98,7 +101,15 @@ HRESULT CDispatchObject::Invoke(DISPID dispIdMember, REFIID riid, LCID /*lcid*/,
   }
   if (!known) return DISP_E_MEMBERNOTFOUND;
   if (result) VariantInit(result);
-  return InvokeMember(dispIdMember, flags, *params, result);
+  // No exception crosses the interface: memory that cannot be had is an
+  // error code, as from any automation server.
+  try {
+    return InvokeMember(dispIdMember, flags, *params, result);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::exception&) {
+    return E_FAIL;
+  }
 }
 
 HRESULT GetPutValue(WORD flags, const DISPPARAMS& params, const VARIANT** value) {

@@ -13,6 +13,7 @@ const DispatchMember kMembers[] = {
     {u"Workbooks", DISPID_XL_WORKBOOKS},
     {u"ActiveSheet", DISPID_XL_ACTIVESHEET},
     {u"Quit", DISPID_XL_QUIT},
+    {u"DisplayAlerts", DISPID_XL_DISPLAYALERTS},
 };
 }
 
@@ -25,20 +26,25 @@ HRESULT CApplication::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& para
   if (m_quit) return RPC_E_DISCONNECTED;
   HRESULT hr;
   switch (id) {
-    case DISPID_XL_VISIBLE: {
+    case DISPID_XL_VISIBLE:
+    case DISPID_XL_DISPLAYALERTS: {
+      bool alerts = id == DISPID_XL_DISPLAYALERTS;
       if (flags & DISPATCH_PROPERTYPUT) {
         const VARIANT* value;
         if (FAILED(hr = GetPutValue(flags, params, &value))) return hr;
-        bool visible;
-        if (FAILED(hr = ArgToBool(*value, &visible))) return hr;
-        m_visible = visible;
+        bool on;
+        if (FAILED(hr = ArgToBool(*value, &on))) return hr;
+        if (alerts)
+          m_workbooks->SetDisplayAlerts(on);
+        else
+          m_visible = on;
         return S_OK;
       }
       if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
       if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
       if (result) {
         result->vt = VT_BOOL;
-        result->boolVal = m_visible ? VARIANT_TRUE : VARIANT_FALSE;
+        result->boolVal = (alerts ? m_workbooks->DisplayAlerts() : m_visible) ? VARIANT_TRUE : VARIANT_FALSE;
       }
       return S_OK;
     }

@@ -1,5 +1,5 @@
-// CApplication: the "Excel.Application" object. Members: "Visible" (get and
-// put), "Workbooks", "ActiveSheet" (the active sheet of the workbook added
+// CApplication: the "Excel.Application" object. Members: "Visible" and
+// "DisplayAlerts" (get and put; see CWorkbooks), "Workbooks", "ActiveSheet" (the active sheet of the workbook added
 // last and still open, or no object), "Quit" (closes every workbook without
 // saving; the instance answers RPC_E_DISCONNECTED afterwards).
 #pragma once

@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/deflate_chunks.h"
 
 #include <new>
+#include <system_error>
 
 #include <zlib.h>
 
@@ -12,6 +13,8 @@ namespace {
 // higher one; lower levels make the file noticeably larger.
 const int kLevel = Z_DEFAULT_COMPRESSION;
 const size_t kMaxThreads = 8;
+
+}  // namespace
 
 // A deflate stream per worker thread, reset for every chunk.
 class CDeflater {
@@ -54,7 +57,6 @@ class CDeflater {
   bool m_ok = false;
 };
 
-}  // namespace
 
 bool DeflateChunk(const std::string& raw, ChunkEnd end, DeflatedChunk* out) {
   CDeflater deflater;
@@ -77,6 +79,28 @@ CDeflateWorkers::~CDeflateWorkers() {
   for (std::thread& t : m_threads) t.join();
 }
 
+void CDeflateWorkers::Run(Job& job, CDeflater* deflater, std::string* raw) {
+  bool ok = true;
+  try {
+    raw->clear();
+    job.produce(raw);
+    int tag = job.result.tag;
+    ok = deflater->Deflate(*raw, job.end, &job.result);
+    job.result.tag = tag;
+  } catch (const std::exception&) {
+    ok = false;  // out of memory, or a batch of row records cut short
+  }
+  // The raw text of a large chunk is not kept between chunks.
+  if (raw->capacity() > (size_t(4) << 20)) std::string().swap(*raw);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    job.result.failed = !ok;
+    job.produce = nullptr;
+    job.done = true;
+  }
+  m_done.notify_all();
+}
+
 void CDeflateWorkers::Work() {
   CDeflater deflater;
   std::string raw;
@@ -89,26 +113,20 @@ void CDeflateWorkers::Work() {
       job = m_queue.front();
       m_queue.pop_front();
     }
-    bool ok = true;
-    try {
-      raw.clear();
-      job->produce(&raw);
-      int tag = job->result.tag;
-      ok = deflater.Deflate(raw, job->end, &job->result);
-      job->result.tag = tag;
-    } catch (const std::exception&) {
-      ok = false;  // out of memory, or a batch of row records cut short
-    }
-    // The raw text of a large chunk is not kept between chunks.
-    if (raw.capacity() > (size_t(4) << 20)) std::string().swap(raw);
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      job->result.failed = !ok;
-      job->produce = nullptr;
-      job->done = true;
-    }
-    m_done.notify_all();
+    Run(*job, &deflater, &raw);
   }
+}
+
+void CDeflateWorkers::RunQueuedHere() {
+  std::shared_ptr<Job> job;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_queue.empty()) return;
+    job = m_queue.front();
+    m_queue.pop_front();
+  }
+  if (!m_ownDeflater) m_ownDeflater.reset(new CDeflater());
+  Run(*job, m_ownDeflater.get(), &m_ownRaw);
 }
 
 void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
@@ -117,9 +135,16 @@ void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
   job->end = end;
   job->result.tag = tag;
   // Threads start with the first chunks, a small workbook needs few; a
-  // thread waits harmlessly when the job then fails to queue.
-  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size() + 1)
-    m_threads.emplace_back(&CDeflateWorkers::Work, this);
+  // thread waits harmlessly when the job then fails to queue. One that
+  // cannot start (no memory for its stack, a limit on threads) leaves the
+  // work to those that run, or to the owner when none does.
+  if (m_threads.size() < m_threadCount && m_threads.size() < m_jobs.size() + 1) {
+    try {
+      m_threads.emplace_back(&CDeflateWorkers::Work, this);
+    } catch (const std::system_error&) {
+      m_threadCount = m_threads.size();
+    }
+  }
   // In both queues or in neither: a job that only the owner knows would be
   // waited for forever.
   m_jobs.push_back(job);
@@ -136,6 +161,11 @@ void CDeflateWorkers::Submit(Produce produce, ChunkEnd end, int tag) {
 DeflatedChunk* CDeflateWorkers::Oldest(bool wait) {
   if (m_jobs.empty()) return nullptr;
   Job* job = m_jobs.front().get();
+  // Without a worker the owner deflates the chunks itself, oldest first.
+  if (m_threads.empty()) {
+    if (!job->done && !wait) return nullptr;
+    while (!job->done) RunQueuedHere();
+  }
   std::unique_lock<std::mutex> lock(m_mutex);
   if (!job->done && !wait) return nullptr;
   m_done.wait(lock, [job] { return job->done; });

@@ -7,7 +7,8 @@
 //
 // One thread (the owner) submits and takes; the produce functions run on
 // the workers and must only read what the owner leaves alone until the
-// chunk is taken.
+// chunk is taken. Where no worker thread can be started, the owner does
+// the work itself when it takes a chunk.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace spreadsheet {
+
+class CDeflater;
 
 enum class ChunkEnd { ByteBoundary, StreamEnd };
 
@@ -67,6 +70,10 @@ class CDeflateWorkers {
     bool done = false;
   };
   void Work();
+  // Makes and deflates the chunk, on whichever thread calls it.
+  void Run(Job& job, CDeflater* deflater, std::string* raw);
+  // The owner, without workers: runs the oldest chunk not started.
+  void RunQueuedHere();
 
   size_t m_threadCount;
   std::vector<std::thread> m_threads;
@@ -76,6 +83,8 @@ class CDeflateWorkers {
   std::condition_variable m_done;  // a job done
   std::deque<std::shared_ptr<Job>> m_queue;  // not started
   bool m_stop = false;
+  std::unique_ptr<CDeflater> m_ownDeflater;  // the owner's, made when no worker runs
+  std::string m_ownRaw;
 };
 
 }  // namespace spreadsheet

@@ -81,7 +81,7 @@ void SpooledStream::Clear() {
   rawSize = 0;
 }
 
-HRESULT WritePackage(const std::string& path, const std::string& stylesPart, const SpooledPart& strings,
+HRESULT WritePackage(const std::string& path, ExistingFile existing, const std::string& stylesPart, const SpooledPart& strings,
                      const SpooledPart& sheet, PackageFailure* failure) {
   *failure = PackageFailure::None;
   struct SmallPart {
@@ -100,7 +100,7 @@ HRESULT WritePackage(const std::string& path, const std::string& stylesPart, con
 
   CFileReplacement file;
   CPackageWriter writer(&file, failure);
-  if (!file.Create(path)) return writer.TargetFailed();
+  if (!file.Create(path, existing)) return writer.TargetFailed();
   HRESULT hr;
   for (const SmallPart& part : smallParts)
     if (FAILED(hr = writer.WritePart(part.name, part.text))) return hr;

@@ -10,6 +10,7 @@
 #include "platform/com/com_types.h"
 #include "platform/spreadsheet/deflate_chunks.h"
 #include "platform/spreadsheet/spool.h"
+#include "platform/win32/file_replace.h"
 
 namespace spreadsheet {
 
@@ -39,10 +40,11 @@ struct SpooledPart {
 // the workbook's own data (memory, a spool that cannot be read back).
 enum class PackageFailure { None, Target, Data };
 
-// Writes the package to `path`: the fixed parts, the styles part, then the
-// shared strings and the sheet. On failure nothing is left at the path or
+// Writes the package to `path`, refusing or replacing a file there as
+// `existing` says: the fixed parts, the styles part, then the shared
+// strings and the sheet. On failure nothing is left at the path or
 // beside it; the HRESULT says why, `failure` which side failed.
-HRESULT WritePackage(const std::string& path, const std::string& stylesPart, const SpooledPart& strings,
-                     const SpooledPart& sheet, PackageFailure* failure);
+HRESULT WritePackage(const std::string& path, ExistingFile existing, const std::string& stylesPart,
+                     const SpooledPart& strings, const SpooledPart& sheet, PackageFailure* failure);
 
 }  // namespace spreadsheet

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/sheet_writer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -46,6 +47,7 @@ void CSheetWriter::Discard() {
   m_workers.reset();
   m_open = false;
   m_failure = S_OK;
+  m_spoolDiskFailure = S_OK;
   m_strings.Clear();
   m_edits.clear();
   m_columnWidths.clear();
@@ -183,7 +185,8 @@ HRESULT CSheetWriter::TakeChunks(size_t keep) {
     if (chunk->failed) return Fail(E_OUTOFMEMORY);
     // The chunk stays pending until its spool holds it.
     int err = (chunk->tag == kSheetStream ? m_sheet : m_texts).Append(*chunk);
-    if (err != 0) return Fail(HResultFromErrno(err));
+    if (err == ENOMEM) return Fail(HResultFromErrno(err));
+    if (err != 0 && SUCCEEDED(m_spoolDiskFailure)) m_spoolDiskFailure = HResultFromErrno(err);
     m_workers->DropOldest();
   }
   return S_OK;
@@ -339,15 +342,16 @@ HRESULT CSheetWriter::SetColumnWidth(uint32_t firstColumn, uint32_t lastColumn, 
   }
 }
 
-HRESULT CSheetWriter::SaveAs(const std::string& path) {
+HRESULT CSheetWriter::SaveAs(const std::string& path, ExistingFile existing) {
   HRESULT hr = State();
   if (FAILED(hr)) return hr;
+  if (FAILED(m_spoolDiskFailure)) return m_spoolDiskFailure;
   size_t slash = path.rfind('/');
   const char* base = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
   if (*base == 0 || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)
     return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   try {
-    hr = SaveTo(path);
+    hr = SaveTo(path, existing);
   } catch (const std::exception&) {
     hr = Fail(E_OUTOFMEMORY);
   }
@@ -358,7 +362,7 @@ HRESULT CSheetWriter::SaveAs(const std::string& path) {
 // Leaves the workbook as it was, but for texts and cell formats that the
 // rows not written out add to their tables, where they are needed later
 // anyway.
-HRESULT CSheetWriter::SaveTo(const std::string& path) {
+HRESULT CSheetWriter::SaveTo(const std::string& path, ExistingFile existing) {
   // The rows not submitted yet and those not written out end the sheet part.
   std::string tailRows = m_batch;
   uint64_t textCells = m_textCells;
@@ -392,7 +396,7 @@ HRESULT CSheetWriter::SaveTo(const std::string& path) {
   std::string().swap(raw);
 
   PackageFailure failure;
-  hr = WritePackage(path, m_styles.Part(), SpooledPart{"xl/sharedStrings.xml", &stringsHead, &m_texts, &stringsTail},
+  hr = WritePackage(path, existing, m_styles.Part(), SpooledPart{"xl/sharedStrings.xml", &stringsHead, &m_texts, &stringsTail},
                     SpooledPart{"xl/worksheets/sheet1.xml", &sheetHead, &m_sheet, &sheetTail}, &failure);
   // A target that cannot be written leaves the workbook to be saved
   // elsewhere; a failure of its own data does not.

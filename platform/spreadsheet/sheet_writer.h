@@ -67,7 +67,7 @@ class CSheetWriter {
   // positions outside the sheet (DISP_E_BADINDEX), texts longer than a
   // cell holds (DISP_E_OVERFLOW) and rows written out already
   // (XL_E_ROW_WRITTEN_OUT). An empty text empties the cell. A disk error of
-  // the spool comes back as its HRESULT, here or from SaveAs.
+  // the spool comes back as its HRESULT from SaveAs.
   HRESULT WriteText(uint32_t row, uint32_t column, const char16_t* text, size_t length);
   // Applies the setting to the cells of the range, those written already and
   // those written later; XL_E_ROW_WRITTEN_OUT when the range reaches a row
@@ -83,7 +83,7 @@ class CSheetWriter {
   // back as HRESULT_FROM_WIN32 of the Win32 code (access denied, path not
   // found, disk full, file too large). After a successful save the
   // workbook is gone (E_UNEXPECTED).
-  HRESULT SaveAs(const std::string& path);
+  HRESULT SaveAs(const std::string& path, ExistingFile existing = ExistingFile::Refuse);
   // Drops the workbook without writing it.
   void Discard();
 
@@ -129,10 +129,14 @@ class CSheetWriter {
   // Spools the deflated chunks that are done, in order, waiting while
   // more than `keep` are pending.
   HRESULT TakeChunks(size_t keep);
-  HRESULT SaveTo(const std::string& path);
+  HRESULT SaveTo(const std::string& path, ExistingFile existing);
 
   bool m_open = false;
   HRESULT m_failure = S_OK;  // see Fail
+  // A disk failure of the spool. The spool lies on the disk that is to take
+  // the workbook, so it is the save's failure: SaveAs answers it, and the
+  // cells go on being taken (the spool drops them).
+  HRESULT m_spoolDiskFailure = S_OK;
   CCellStyles m_styles;
   CSharedStrings m_strings;
   std::vector<FontRangeEdit> m_edits;  // in the order they were made

@@ -1,11 +1,12 @@
 #include "platform/spreadsheet/spool.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/win32/file_replace.h"
 
 namespace spreadsheet {
 
@@ -28,7 +29,14 @@ bool WriteAll(int fd, const char* p, size_t n, int* err) {
   return true;
 }
 
+std::string& SpoolFolder() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
+
+void SetSpoolFolder(const std::string& folder) { SpoolFolder() = folder; }
 
 CSpool::~CSpool() { Clear(); }
 
@@ -41,17 +49,12 @@ void CSpool::Clear() {
 }
 
 int CSpool::OpenFile() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp && *tmp ? tmp : "/tmp";
-  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without nameless files: a named one, unlinked at once.
-    std::string name = folder + "/.brevan-sheet-XXXXXX";
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(buffer.data());
+  std::string folder = SpoolFolder();
+  if (folder.empty()) {
+    const char* home = std::getenv("HOME");
+    folder = home && *home ? home : ".";
   }
+  int fd = OpenUnnamedFile(folder);
   if (fd < 0) return errno;
   m_fd = fd;
   return 0;

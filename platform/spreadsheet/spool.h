@@ -1,7 +1,9 @@
 // CSpool: the deflated sheet data between the cells and SaveAs, which only
 // then learns where the workbook goes. The first few megabytes stay in
-// memory; the rest goes to a nameless temporary file in $TMPDIR (or /tmp)
-// that disappears with its descriptor, whatever way the process ends.
+// memory; the rest goes to an unnamed file (OpenUnnamedFile) in the spool
+// folder, where the workbook is expected to go, so that the disk that takes
+// the workbook is the one the spool needs ($TMPDIR plays no part). The file
+// disappears with its descriptor, whatever way the process ends.
 //
 // Failures come back as an errno value (0 for none); after one the spool
 // keeps failing.
@@ -13,6 +15,11 @@
 #include <string>
 
 namespace spreadsheet {
+
+// The folder for the spools of workbooks made from now on: the folder of
+// the file they are to be saved as, when the caller knows it before the
+// rows are written. Unset (or empty): the person's home folder.
+void SetSpoolFolder(const std::string& folder);
 
 class CSpool {
  public:

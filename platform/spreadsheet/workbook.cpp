@@ -54,7 +54,8 @@ HRESULT CWorkbook::SaveAs(const DISPPARAMS& params) {
   if (length == 0) return E_INVALIDARG;
   for (UINT i = 0; i < length; ++i)
     if (path[i] == 0) return E_INVALIDARG;
-  if (FAILED(hr = m_writer.SaveAs(PathBytes(path, length)))) return hr;
+  ExistingFile existing = m_owner->DisplayAlerts() ? ExistingFile::Refuse : ExistingFile::Replace;
+  if (FAILED(hr = m_writer.SaveAs(PathBytes(path, length), existing))) return hr;
   m_saved = true;
   return S_OK;
 }

@@ -1,5 +1,6 @@
 // CWorkbook: one workbook and its single worksheet. Members: "Worksheets",
-// "SaveAs" (path), "Close" (optional SaveChanges; an unsaved workbook is
+// "SaveAs" (path; over an existing file only while the application's
+// "DisplayAlerts" is off), "Close" (optional SaveChanges; an unsaved workbook is
 // discarded). A closed workbook answers RPC_E_DISCONNECTED, as do the
 // sheets, ranges and fonts taken from it.
 #pragma once

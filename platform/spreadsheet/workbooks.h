@@ -21,6 +21,11 @@ class CWorkbooks : public CDispatchObject {
   void Remove(CWorkbook* workbook);
   // Closes every workbook without saving; "Add" fails afterwards.
   void CloseAll();
+  // The application's "DisplayAlerts": while it is on, a save never
+  // replaces a file, there being nobody to ask; off, it replaces without
+  // asking, as the instance's default answer is yes.
+  bool DisplayAlerts() const { return m_displayAlerts; }
+  void SetDisplayAlerts(bool on) { m_displayAlerts = on; }
 
  protected:
   ~CWorkbooks() override;
@@ -29,6 +34,7 @@ class CWorkbooks : public CDispatchObject {
  private:
   std::vector<CWorkbook*> m_open;  // one reference each, oldest first
   bool m_closed = false;
+  bool m_displayAlerts = true;
 };
 
 }  // namespace spreadsheet

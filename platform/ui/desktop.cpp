@@ -1,6 +1,7 @@
 #include "platform/ui/desktop.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <time.h>
 #include <sys/wait.h>
@@ -63,6 +64,10 @@ int StartWatchedProgram(const std::string& program, const std::string& argument,
     return 127;
   }
   if (middle == 0) {
+    // The program gets the signals the process may ignore back at their
+    // defaults, as any program started from a shell.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     pid_t child = 0;
     if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ) != 0) _exit(127);
     struct timespec tick = {0, 20 * 1000 * 1000};

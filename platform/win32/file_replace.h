@@ -1,55 +1,81 @@
-// CFileReplacement: new contents for a file, written to a temporary file
-// beside it and put in its place by one rename, so that a reader finds the
-// old file or the whole new one, never a part. Until Commit has succeeded
-// the target is left as it was, and every failure takes the temporary file
-// away again.
+// CFileReplacement: the one way this program puts a new file at a path.
+// The contents go into an unnamed file in the target's own folder
+// (O_TMPFILE), which is flushed to the disk and then linked into place in
+// one step: refusing a file that is already there, or renamed over it when
+// replacing it was agreed. Nothing is moved aside or removed first, so at
+// every moment, whatever ends the process, the path holds the older file or
+// the whole new one, and an unnamed file leaves nothing behind. The folder
+// is flushed after the link, so that a power cut after success keeps the
+// new name.
 //
-// The temporary file is created with O_CREAT | O_EXCL and mode 0666, so the
-// kernel applies the process's umask as for any new file; the umask itself
-// is never read or changed (it is process-wide, and other threads create
-// files too). One thread uses an object.
+// Where the file system has no unnamed files, or replacing needs a name to
+// rename from, a hidden ".~brevan-XXXXXX" file stands in the folder for a
+// moment. It is locked by its writer for as long as the writer lives, and
+// any later writer in that folder removes the ones whose writer is gone.
+//
+// A symbolic link at the path is kept: the file it names is written, in
+// that file's own folder. A new file gets what the umask leaves of 0666; a
+// replacing one takes the older file's mode, and its owner and group where
+// the process may set them. One thread uses an object.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
 
 #include "platform/win32/types.h"
 
+// What a save does with a file that already stands at its path.
+enum class ExistingFile {
+  Refuse,   // the save fails with ERROR_FILE_EXISTS and the file stays
+  Replace,  // the new file takes its place
+};
+
 class CFileReplacement {
  public:
   CFileReplacement() = default;
-  ~CFileReplacement();  // removes a temporary file that was not committed
+  ~CFileReplacement();  // a file that was not committed goes away
   CFileReplacement(const CFileReplacement&) = delete;
   CFileReplacement& operator=(const CFileReplacement&) = delete;
 
-  // Creates the empty temporary file in the folder of `target` (which need
-  // not exist). FALSE with the last error: ERROR_PATH_NOT_FOUND when the
-  // folder is missing or is no folder, ERROR_ACCESS_DENIED when it refuses
-  // new files.
-  BOOL Create(const std::string& target);
-  // Gives the new file this mode exactly (to keep the mode of the file it
-  // replaces).
-  BOOL SetMode(mode_t mode);
+  // Starts the new file for `target` (which need not exist). FALSE with the
+  // last error: ERROR_PATH_NOT_FOUND when the folder is missing or is no
+  // folder, ERROR_ACCESS_DENIED when it refuses new files, ERROR_FILE_EXISTS
+  // when a file stands there and `existing` refuses it.
+  BOOL Create(const std::string& target, ExistingFile existing);
   // Appends all of `data`; a short write is an error (disk full, file too
   // large), never a shorter file.
   BOOL Write(const void* data, size_t size);
-  // Flushes the new file to the disk, closes it and renames it over the
-  // target. On failure the temporary file is removed and the target stays.
+  // Flushes the new file to the disk and puts it at the target; FALSE with
+  // the last error, the target then as it was (ERROR_FILE_EXISTS when a file
+  // appeared there meanwhile and `existing` refuses it).
   BOOL Commit();
-  // Removes the temporary file; nothing happens to the target.
+  // Drops the new file; nothing happens to the target.
   void Abandon();
 
-  // The open temporary file, for a writer of its own (-1 when there is
-  // none); its path, for a writer that opens the file by name.
+  // The new file, for a writer of its own (-1 when there is none).
   int Descriptor() const { return m_fd; }
-  const std::string& TemporaryPath() const { return m_temp; }
+  // The file that is written: the target, or the file its link names.
+  const std::string& FinalPath() const { return m_final; }
 
  private:
   BOOL Fail(int err);
+  BOOL KeepOlderFileAttributes();
+  BOOL PutInPlace();
 
-  std::string m_target;
-  std::string m_temp;  // empty when there is no temporary file
+  std::string m_final;   // the path the new file gets
+  std::string m_name;    // its name in the folder
+  std::string m_temp;    // the hidden name of a named new file; empty when unnamed
+  ExistingFile m_existing = ExistingFile::Refuse;
+  int m_folder = -1;     // the target's folder
   int m_fd = -1;
 };
+
+// The path of the file that `path` names when every symbolic link on the
+// way is followed; a dangling link gives the file it would name. A path
+// that is no link comes back as it is.
+std::string FinalPathOf(const std::string& path);
+
+// An unnamed file in `folder` for data no one else reads (a spool), open
+// for reading and writing; it disappears with its descriptor. -1 with
+// errno set on failure.
+int OpenUnnamedFile(const std::string& folder);

@@ -44,7 +44,8 @@ HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* findData) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  if (stat(fileName, &st) != 0) {
+  // A link that names nothing is still an entry, as Windows finds it.
+  if (stat(fileName, &st) != 0 && (errno != ENOENT || lstat(fileName, &st) != 0)) {
     SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }

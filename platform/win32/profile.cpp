@@ -266,7 +266,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   // A new file keeps the old one's mode; a first one gets what the umask
   // leaves of 0666, as any new file.
   CFileReplacement file;
-  if (!file.Create(fileName)) return FALSE;
-  if (existed && !file.SetMode(mode)) return FALSE;
-  return file.Write(data.data(), data.size()) && file.Commit();
+  return file.Create(fileName, ExistingFile::Replace) && file.Write(data.data(), data.size()) && file.Commit();
 }

@@ -82,13 +82,6 @@ bool HasOpen(pid_t pid, const std::string& path) {
   return false;
 }
 
-// A temporary file of the save (hidden, ".~" first) stands in the folder:
-// the workbook is being written.
-bool Saving(const std::string& folder) {
-  for (const std::string& name : FolderNames(folder))
-    if (name.compare(0, 2, ".~") == 0) return true;
-  return false;
-}
 
 // ---------------------------------------------------------------------------
 // Folders
@@ -379,7 +372,16 @@ BrevanRun RunSignalled(Scene& s, int signo, const std::function<bool(Scene&, pid
 
 bool AtTheStart(Scene&, pid_t pid, int signo) { return Catches(pid, signo); }
 bool WhileReading(Scene& s, pid_t pid) { return HasOpen(pid, s.ShopFile()); }
-bool WhileSaving(Scene& s, pid_t) { return Saving(s.out.path()); }
+
+// The signal comes as the new workbook, written whole, is flushed to the
+// disk (its fsync, the run's first), through strace.
+BrevanRun RunSignalledWhileSaving(Scene& s, const std::string& signal) {
+  std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                                   "-e", "inject=fsync:signal=" + signal + ":when=1"};
+  for (const std::string& a : s.CommandLine()) argv.push_back(a);
+  ChildProcess child(argv, s.out.path(), s.environment);
+  return child.Wait(kHangSeconds);
+}
 
 // Two reports to one path at once, round after round: each run ends with
 // its file saved or with the save's message, and the path holds one whole
@@ -438,6 +440,7 @@ enum RowNeeds : unsigned {
   kRoot = 1,       // it mounts file systems
   kReader = 2,     // it reads workbooks back with openpyxl
   kOwnChecks = 4,  // its act looks at the runs itself
+  kStrace = 8,     // it stops brevan at a system call through strace
 };
 
 struct FaultCase {
@@ -573,8 +576,7 @@ const std::vector<FaultCase>& Cases() {
        },
        1, S(kSaveCall, "0x80070781 (системе не удаётся разрешить имя файла: {output})"), Left::Nothing},
       {"OutputFolderNotWritableWithAnOlderReport", MarchShop, 1,
-       S(kSave, "Не удалось убрать прежний файл \"{output}\", чтобы записать новый: Отказано в доступе."),
-       Left::Nothing, RunInRefusingFolder},
+       S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunInRefusingFolder},
       {"OutputFolderNotWritable",
        [](Scene& s) {
          MarchShop(s);
@@ -582,8 +584,7 @@ const std::vector<FaultCase>& Cases() {
        },
        1, S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunInRefusingFolder},
       {"OutputOnAReadOnlyFileSystemWithAnOlderReport", MarchShop, 1,
-       S(kSave, "Не удалось убрать прежний файл \"{output}\", чтобы записать новый: Носитель защищён от записи."),
-       Left::Nothing, RunOnReadOnlyMount, kRoot},
+       S(kSaveCall, "0x80070005 (отказано в доступе: {folder})"), Left::Nothing, RunOnReadOnlyMount, kRoot},
       {"OutputOnAReadOnlyFileSystem",
        [](Scene& s) {
          MarchShop(s);
@@ -744,14 +745,17 @@ const std::vector<FaultCase>& Cases() {
        130, kInterrupted, Left::Nothing, [](Scene& s) { return RunSignalled(s, SIGINT, WhileReading); }},
       {"SigtermWhileReading", [](Scene& s) { PaymentsShop(s, 200000); }, 143, kInterrupted, Left::Nothing,
        [](Scene& s) { return RunSignalled(s, SIGTERM, WhileReading); }},
+      // The workbook is written whole by then: it is saved, and the line
+      // says where.
       {"SigintWhileSaving",
        [](Scene& s) {
          PaymentsShop(s, 200000);
          s.oldReport = false;
        },
-       130, kInterrupted, Left::Nothing, [](Scene& s) { return RunSignalled(s, SIGINT, WhileSaving); }},
-      {"SigtermWhileSavingOverAnOlderReport", [](Scene& s) { PaymentsShop(s, 200000); }, 143, kInterrupted,
-       Left::Nothing, [](Scene& s) { return RunSignalled(s, SIGTERM, WhileSaving); }},
+       0, "{output}: 200000 строк за *", Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "INT"); },
+       kStrace},
+      {"SigtermWhileSavingOverAnOlderReport", [](Scene& s) { PaymentsShop(s, 200000); }, 0, "{output}: 200000 строк за *",
+       Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "TERM"); }, kStrace},
   };
   return cases;
 }
@@ -786,6 +790,8 @@ TEST_P(LocalFaultTest, EndsWithItsMessageAndLeavesEverythingElseAsItWas) {
   const FaultCase& c = GetParam();
   if ((c.needs & kRoot) && geteuid() != 0) BREVAN_MISSING_COMPONENT("this row mounts file systems: run it as root");
   if (c.needs & kReader) REQUIRE_WORKBOOK_READER();
+  if ((c.needs & kStrace) && access("/usr/bin/strace", X_OK) != 0)
+    BREVAN_MISSING_COMPONENT("strace: this row stops brevan at a system call");
   Scene s;
   c.arrange(s);
   ASSERT_EQ(s.why, "") << "the fixture";

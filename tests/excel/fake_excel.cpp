@@ -17,7 +17,7 @@ const DispatchMember kMembers[] = {
     {u"Range", 0x8},          {u"Value", 0x9},         {u"Font", 0xa},
     {u"ColumnWidth", 0xb},    {u"Name", 0x10},         {u"Bold", 0x11},
     {u"Italic", 0x12},        {u"Underline", 0x13},    {u"Strikethrough", 0x14},
-    {u"Color", 0x15},         {u"Size", 0x16},
+    {u"Color", 0x15},         {u"Size", 0x16},         {u"DisplayAlerts", 0x17},
 };
 const int kMemberCount = sizeof(kMembers) / sizeof(kMembers[0]);
 

@@ -200,10 +200,9 @@ TEST_F(ExportSavingTest, AnOldFileAtARelativePathIsReplaced) {
   EXPECT_EQ(DataRows("report.xlsx", 2).size(), 2u);
 }
 
-// The old file was moved aside for the save; the save fails and it is put
-// back as it was. The server refuses SaveAs (a real file system that takes
-// the rename aside but not the new file is out of a test's reach).
-TEST_F(ExportSavingTest, AFailedSaveGivesTheOldFileBack) {
+// The save over the old file fails: the old file was never touched. The
+// server refuses SaveAs, after being told that it may replace the file.
+TEST_F(ExportSavingTest, AFailedSaveLeavesTheOldFileAsItWas) {
   MakeMarchShop();
   folder.Write("report.xlsx", kOldBytes);
   FakeExcelServer fake;
@@ -222,6 +221,10 @@ TEST_F(ExportSavingTest, AFailedSaveGivesTheOldFileBack) {
                        folder.Path("report.xlsx") + ")");
   EXPECT_EQ(folder.Read("report.xlsx"), kOldBytes);
   EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "report.xlsx"}));
+  std::vector<std::string> alerts;
+  for (const std::string& call : fake.calls)
+    if (call.find("DisplayAlerts") != std::string::npos) alerts.push_back(call);
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Application.DisplayAlerts put 0", "Application.DisplayAlerts put 1"}));
   // The workbook closes before this message, Excel quits after it.
   std::vector<std::string> beforeMessage(fake.calls.begin(), fake.calls.begin() + callsAtMessage);
   EXPECT_EQ(beforeMessage.back(), "Workbook.Close get false");
@@ -272,19 +275,40 @@ TEST_F(ExportSavingTest, AFolderThatRefusesFilesIsMessage10) {
   EXPECT_TRUE(FolderEntries("archive").empty());
 }
 
-// The old file cannot be moved aside: the save is not tried and the file
-// stays as it was.
-TEST_F(ExportSavingTest, AnOldFileThatCannotBeMovedAsideStays) {
+// The new file cannot be made beside the old one: the old file stays as it
+// was.
+TEST_F(ExportSavingTest, AnOldFileInAFolderThatRefusesFilesStays) {
   MakeMarchShop();
   ASSERT_EQ(mkdir(folder.Path("archive").c_str(), 0755), 0);
   folder.Write("archive/report.xlsx", kOldBytes);
   CRefusingFolder refusing(folder.Path("archive"));
   REQUIRE_REFUSING(refusing);
   ExportResult result = ExportPurchases("archive/report.xlsx");
-  ExpectSaveFailed(result, "Не удалось сохранить файл Excel: Не удалось убрать прежний файл \"" +
-                               folder.Path("archive/report.xlsx") + "\", чтобы записать новый: Отказано в доступе.");
+  ExpectSaveFailed(result,
+                   "Не удалось сохранить файл Excel: Не удалось сохранить файл Excel: Функция "
+                   "IDispatch::Invoke(\"SaveAs\"=0000011c) вернула ошибку 0x80070005 (отказано в доступе: " +
+                       folder.Path("archive") + ")");
   EXPECT_EQ(FolderEntries("archive"), std::set<std::string>{"report.xlsx"});
   EXPECT_EQ(folder.Read("archive/report.xlsx"), kOldBytes);
+}
+
+// Symptom: a save over the shop's database, agreed to in the save dialog,
+// replaced it with the workbook. The shop's files are told by identity, so
+// a link to one is refused as well.
+TEST_F(ExportSavingTest, TheShopsOwnFilesAreNeverReplaced) {
+  MakeMarchShop();
+  std::string database = folder.Read("kesto.db");
+  ASSERT_EQ(symlink(folder.Path("kesto.db").c_str(), folder.Path("link.xlsx").c_str()), 0);
+  for (const char* name : {"kesto.db", "link.xlsx"}) {
+    desktop.messages.clear();
+    desktop.saveRequests.clear();
+    asks.clear();
+    ExportResult result = ExportPurchases(name);
+    ExpectSaveFailed(result, "Не удалось сохранить файл Excel: файл \"" + folder.Path(name) +
+                                 "\" — это файл программы магазина или её настроек, отчёт не записывается поверх него");
+    EXPECT_TRUE(folder.Read("kesto.db") == database) << name;
+  }
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{"kesto.db", "link.xlsx"}));
 }
 
 // A name as long as a file name may be (255 bytes) is replaced like any

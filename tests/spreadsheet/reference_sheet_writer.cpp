@@ -2,8 +2,11 @@
 // the reference that the tests compare the server's workbooks with.
 #include "tests/spreadsheet/reference_sheet_writer.h"
 
-#include <clocale>
 #include <locale.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <clocale>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +16,6 @@
 
 #include "platform/spreadsheet/cell_value.h"
 #include "platform/spreadsheet/utf8_text.h"
-#include "platform/win32/file_replace.h"
 #include "platform/win32/lasterror.h"
 
 using namespace spreadsheet;
@@ -281,14 +283,17 @@ HRESULT CReferenceSheetWriter::SaveAs(const std::string& path) {
     if (error != LXW_NO_ERROR) return HResultFromWriter(error, 0);
   }
 
-  // libxlsxwriter writes into the temporary file beside the target (by its
-  // name) and keeps its own temporary part files in the same folder, so a
-  // full disk there shows while writing, not after the rename.
-  CFileReplacement file;
-  if (!file.Create(path)) return E_FAIL;
-  char* name = strdup(file.TemporaryPath().c_str());
+  // libxlsxwriter writes a file by its name: a temporary one beside the
+  // target, renamed over it at the end. It keeps its own temporary part
+  // files in the same folder, so a full disk there shows while writing.
+  std::string temp = folder + "/.~reference-XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) return E_FAIL;
+  close(fd);
+  char* name = strdup(temp.c_str());
   char* tmpdir = strdup(folder.c_str());
   if (!name || !tmpdir) {
+    unlink(temp.c_str());
     std::free(name);
     std::free(tmpdir);
     return E_OUTOFMEMORY;
@@ -308,8 +313,8 @@ HRESULT CReferenceSheetWriter::SaveAs(const std::string& path) {
     err = errno;
   }
   Reset();
-  if (error != LXW_NO_ERROR) return HResultFromWriter(error, err);
-  if (!file.Commit()) return E_FAIL;
-  return S_OK;
+  if (error == LXW_NO_ERROR && rename(temp.c_str(), path.c_str()) == 0) return S_OK;
+  unlink(temp.c_str());
+  return error != LXW_NO_ERROR ? HResultFromWriter(error, err) : E_FAIL;
 }
 

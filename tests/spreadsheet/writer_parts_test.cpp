@@ -148,7 +148,7 @@ TEST(ZipWriterTest, EntriesReadBackWithAndWithoutZip64Records) {
       std::string text;
     } entries[] = {{"a.xml", "<a>первая часть</a>"}, {"empty.xml", ""}, {"dir/b.xml", std::string(100000, 'b')}};
     CFileReplacement file;
-    ASSERT_TRUE(file.Create(path));
+    ASSERT_TRUE(file.Create(path, ExistingFile::Replace));
     CZipWriter zip(&file, zip64);
     for (const auto& e : entries) {
       DeflatedChunk chunk;

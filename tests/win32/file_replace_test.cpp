@@ -1,8 +1,10 @@
 // CFileReplacement over real files: the target holds the old contents or
-// the whole new ones, and nothing else is left in its folder.
+// the whole new ones, and nothing else is ever in its folder.
 #include "platform/win32/file_replace.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,8 +35,8 @@ TEST(FileReplacement, ReplacesTheFileWholeAndLeavesNothingBeside) {
   folder.Write("export1c.ini", "old");
   {
     CFileReplacement file;
-    ASSERT_TRUE(file.Create(folder.Path("export1c.ini")));
-    EXPECT_EQ(2u, Entries(folder.path()).size());  // the temporary file lies beside the target
+    ASSERT_TRUE(file.Create(folder.Path("export1c.ini"), ExistingFile::Replace));
+    EXPECT_EQ(1u, Entries(folder.path()).size());  // the new file has no name yet
     ASSERT_TRUE(file.Write("new ", 4));
     ASSERT_TRUE(file.Write("contents", 8));
     EXPECT_EQ("old", folder.Read("export1c.ini"));  // nothing changes before the commit
@@ -49,14 +51,14 @@ TEST(FileReplacement, AbandonedOrDestroyedWithoutCommitLeavesTheTargetAlone) {
   folder.Write("a.ini", "old");
   {
     CFileReplacement file;
-    ASSERT_TRUE(file.Create(folder.Path("a.ini")));
+    ASSERT_TRUE(file.Create(folder.Path("a.ini"), ExistingFile::Replace));
     ASSERT_TRUE(file.Write("new", 3));
     file.Abandon();
     EXPECT_EQ(-1, file.Descriptor());
   }
   {
     CFileReplacement file;
-    ASSERT_TRUE(file.Create(folder.Path("a.ini")));
+    ASSERT_TRUE(file.Create(folder.Path("a.ini"), ExistingFile::Replace));
     ASSERT_TRUE(file.Write("new", 3));
   }
   EXPECT_EQ("old", folder.Read("a.ini"));
@@ -72,7 +74,7 @@ TEST(FileReplacement, NewFileGetsWhatTheUmaskLeavesWithoutTouchingIt) {
   ASSERT_EQ(watched + 1, UmaskCalls()) << "umask is not watched in this program";
   long callsBefore = UmaskCalls();
   CFileReplacement file;
-  bool ok = file.Create(folder.Path("new.ini")) && file.Write("x", 1) && file.Commit();
+  bool ok = file.Create(folder.Path("new.ini"), ExistingFile::Refuse) && file.Write("x", 1) && file.Commit();
   long calls = UmaskCalls() - callsBefore;
   umask(previous);
   ASSERT_TRUE(ok);
@@ -80,13 +82,78 @@ TEST(FileReplacement, NewFileGetsWhatTheUmaskLeavesWithoutTouchingIt) {
   EXPECT_EQ(static_cast<mode_t>(0640), ModeOf(folder.Path("new.ini")));
 }
 
-TEST(FileReplacement, SetModeGivesTheModeExactly) {
+TEST(FileReplacement, ReplacingFileTakesTheOlderFilesMode) {
   TempFolder folder;
+  for (mode_t mode : {0600, 0640, 0604}) {
+    folder.Write("kept.ini", "old");
+    ASSERT_EQ(0, chmod(folder.Path("kept.ini").c_str(), mode));
+    CFileReplacement file;
+    ASSERT_TRUE(file.Create(folder.Path("kept.ini"), ExistingFile::Replace));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(mode, ModeOf(folder.Path("kept.ini")));
+  }
+}
+
+// Symptom: a file that appeared at the path while the new one was written
+// was silently replaced.
+TEST(FileReplacement, RefusingAnExistingFileKeepsOneThatAppearsMeanwhile) {
+  TempFolder folder;
+  folder.Write("there.ini", "theirs");
+  CFileReplacement early;
+  SetLastError(0);
+  EXPECT_FALSE(early.Create(folder.Path("there.ini"), ExistingFile::Refuse));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+
   CFileReplacement file;
-  ASSERT_TRUE(file.Create(folder.Path("kept.ini")));
-  ASSERT_TRUE(file.SetMode(0604));
-  ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(static_cast<mode_t>(0604), ModeOf(folder.Path("kept.ini")));
+  ASSERT_TRUE(file.Create(folder.Path("late.ini"), ExistingFile::Refuse));
+  ASSERT_TRUE(file.Write("ours", 4));
+  folder.Write("late.ini", "theirs");
+  SetLastError(0);
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+  EXPECT_EQ("theirs", folder.Read("late.ini"));
+  EXPECT_EQ((std::vector<std::string>{"late.ini", "there.ini"}), Entries(folder.path()));
+}
+
+// Symptom: a symbolic link at the path was replaced by a plain file.
+TEST(FileReplacement, ALinkStaysAndTheFileItNamesIsWritten) {
+  TempFolder folder;
+  ASSERT_EQ(0, mkdir(folder.Path("real").c_str(), 0755));
+  folder.Write("real/report.xlsx", "old");
+  ASSERT_EQ(0, symlink("real/report.xlsx", folder.Path("link.xlsx").c_str()));
+  ASSERT_EQ(0, symlink("real/gone.xlsx", folder.Path("dangling.xlsx").c_str()));
+  for (const char* link : {"link.xlsx", "dangling.xlsx"}) {
+    CFileReplacement file;
+    ASSERT_TRUE(file.Create(folder.Path(link), ExistingFile::Replace)) << link;
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit()) << link;
+    EXPECT_EQ("new", folder.Read(link)) << link;
+    struct stat st;
+    ASSERT_EQ(0, lstat(folder.Path(link).c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ((std::vector<std::string>{"gone.xlsx", "report.xlsx"}), Entries(folder.Path("real")));
+}
+
+// A hidden file whose writer is gone is removed by the next writer in its
+// folder; one whose writer still holds it stays.
+TEST(FileReplacement, NextWriterRemovesTheHiddenFilesOfWritersThatAreGone) {
+  TempFolder folder;
+  folder.Write(".~brevan-gone01", "left by a writer that was killed");
+  std::string held = folder.Path(".~brevan-held01");
+  folder.Write(".~brevan-held01", "its writer still runs");
+  int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, flock(fd, LOCK_EX));
+  std::string answer = RunInChild([&] {
+    CFileReplacement file;
+    if (!file.Create(folder.Path("a.ini"), ExistingFile::Refuse)) return std::string("create failed");
+    return std::string("created");
+  });
+  close(fd);
+  EXPECT_EQ("created", answer);
+  EXPECT_EQ(std::vector<std::string>{".~brevan-held01"}, Entries(folder.path()));
 }
 
 TEST(FileReplacement, CreateFailsWithTheReason) {
@@ -103,7 +170,7 @@ TEST(FileReplacement, CreateFailsWithTheReason) {
   for (const auto& c : cases) {
     CFileReplacement file;
     SetLastError(0);
-    EXPECT_FALSE(file.Create(c.target)) << c.target;
+    EXPECT_FALSE(file.Create(c.target, ExistingFile::Replace)) << c.target;
     EXPECT_EQ(c.error, GetLastError()) << c.target;
     EXPECT_EQ(-1, file.Descriptor());
   }
@@ -118,7 +185,7 @@ TEST(FileReplacement, WriteBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
     struct rlimit limit = {100, RLIM_INFINITY};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
     CFileReplacement file;
-    if (!file.Create(folder.Path("a.ini"))) return "create failed " + std::to_string(GetLastError());
+    if (!file.Create(folder.Path("a.ini"), ExistingFile::Replace)) return "create failed " + std::to_string(GetLastError());
     std::string data(1000, 'x');
     if (file.Write(data.data(), data.size())) return std::string("the write succeeded");
     return "write failed " + std::to_string(GetLastError());
@@ -134,7 +201,7 @@ TEST(FileReplacement, FailedRenameRemovesTheNewFile) {
   ASSERT_EQ(0, mkdir(folder.Path("target").c_str(), 0755));
   folder.Write("target/inside", "kept");
   CFileReplacement file;
-  ASSERT_TRUE(file.Create(folder.Path("target")));
+  ASSERT_TRUE(file.Create(folder.Path("target"), ExistingFile::Replace));
   ASSERT_TRUE(file.Write("new", 3));
   SetLastError(0);
   EXPECT_FALSE(file.Commit());
