@@ -4,8 +4,15 @@ function(brevan_target_settings target)
   if(BREVAN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(BREVAN_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  if(BREVAN_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  elseif(BREVAN_SANITIZE)
+    # Undefined behaviour ends the program, so that it fails its test. The
+    # sanitizers' checks make GCC see uninitialised values that are not
+    # there (in std::regex and std::function), so that warning is off here.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                           -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()

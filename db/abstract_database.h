@@ -8,6 +8,11 @@
 //
 // Recordsets come from the database that made them, belong to the caller
 // and must be closed and deleted before the database is disconnected.
+//
+// The program itself only reads a shop's database, which belongs to the
+// shop program: the operations that write to a database (ExecuteWithBlob,
+// ExecuteSQL, BeginWriteTransaction) are part of the interface, and tested,
+// but nothing of the program calls them.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +48,15 @@ class CAbstractDatabase {
   // Ends a run so the same statement can be bound and run again; bound
   // values stay bound.
   virtual BOOL ResetRecordset(CAbstractRecordset* recordset, CString& error) = 0;
+  // Writes the bytes as a new BLOB and runs sql with it as its only
+  // parameter. A write: the program never calls it on a shop's database.
   virtual BOOL ExecuteWithBlob(const char* sql, const void* data, int size, CString& error) = 0;
   virtual BOOL ExecuteWithCallback(const char* sql, CString& error, RowCallback callback, void* context) = 0;
   // Prepare followed by ExecutePrepared.
   virtual BOOL OpenRecordset(const char* sql, CString& error, CAbstractRecordset** recordset) = 0;
+  // Runs the statements of sql, split at semicolons outside quotes, in one
+  // transaction. Used for writes: the program never calls it on a shop's
+  // database.
   virtual BOOL ExecuteSQL(const char* sql, CString& error) = 0;
   virtual BOOL Disconnect() = 0;
   virtual BOOL IsConnected() = 0;
@@ -54,6 +64,8 @@ class CAbstractDatabase {
   virtual BOOL BeginTransaction(CString& error) = 0;
   virtual BOOL CommitTransaction(CString& error) = 0;
   virtual BOOL RollbackTransaction(CString& error) = 0;
+  // Starts a transaction that writes and runs sql in it. The program never
+  // calls it on a shop's database.
   virtual BOOL BeginWriteTransaction(const char* sql, CString& error) = 0;
   // Commits when `commit` is nonzero, else rolls back.
   virtual BOOL EndTransaction(BOOL commit, CString& error);

@@ -43,15 +43,6 @@ BSTR SysAllocString(const OLECHAR* text) {
   return SysAllocStringLen(text, static_cast<UINT>(TextLength(text)));
 }
 
-BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text) {
-  if (!bstr) return FALSE;
-  BSTR copy = SysAllocString(text);
-  if (text && !copy) return FALSE;
-  SysFreeString(*bstr);
-  *bstr = copy;
-  return TRUE;
-}
-
 BOOL SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT length) {
   if (!bstr) return FALSE;
   BSTR copy = FillBlock(*bstr, text, length);

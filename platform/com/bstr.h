@@ -13,8 +13,6 @@ BSTR SysAllocString(const OLECHAR* text);
 // A text of `length` characters, copied from `text` or, when it is null,
 // left uninitialised for the caller to fill (the terminator is set).
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
-// Replaces *bstr with a copy of text; FALSE on no memory (*bstr kept).
-BOOL SysReAllocString(BSTR* bstr, const OLECHAR* text);
 // Makes *bstr a text of `length` characters, copied from `text` or, when it
 // is null, left for the caller to fill (the terminator is set); the block
 // is resized in place when it can be. `text` must not lie inside *bstr.

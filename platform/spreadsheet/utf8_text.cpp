@@ -12,11 +12,17 @@ inline bool IsHexDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-void AppendEscape(std::string& out, uint32_t unit) {
+// The file format's one spelling of a UTF-16 unit, _xHHHH_: 7 bytes at `p`.
+const size_t kEscapeBytes = 7;
+void PutEscape(char* p, uint32_t unit) {
   static const char kHex[] = "0123456789ABCDEF";
-  char buf[8] = {'_', 'x', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15],
-                 kHex[unit & 15], '_', 0};
-  out.append(buf, 7);
+  p[0] = '_';
+  p[1] = 'x';
+  p[2] = kHex[(unit >> 12) & 15];
+  p[3] = kHex[(unit >> 8) & 15];
+  p[4] = kHex[(unit >> 4) & 15];
+  p[5] = kHex[unit & 15];
+  p[6] = '_';
 }
 
 }  // namespace
@@ -36,20 +42,12 @@ void CellTextUtf8(const char16_t* s, size_t n, std::string* result) {
   std::string& out = *result;
   out.clear();
   const size_t kPiece = 512;
-  const size_t kMaxUnitBytes = 7;  // an escape; a pair of surrogates makes 4 of two units
+  const size_t kMaxUnitBytes = kEscapeBytes;  // a pair of surrogates makes 4 of two units
   char piece[kPiece];
   size_t used = 0;
   auto escape = [&](uint32_t unit) {
-    static const char kHex[] = "0123456789ABCDEF";
-    char* p = piece + used;
-    p[0] = '_';
-    p[1] = 'x';
-    p[2] = kHex[(unit >> 12) & 15];
-    p[3] = kHex[(unit >> 8) & 15];
-    p[4] = kHex[(unit >> 4) & 15];
-    p[5] = kHex[unit & 15];
-    p[6] = '_';
-    used += 7;
+    PutEscape(piece + used, unit);
+    used += kEscapeBytes;
   };
   for (size_t i = 0; i < n; ++i) {
     if (used > kPiece - kMaxUnitBytes) {
@@ -67,26 +65,18 @@ void CellTextUtf8(const char16_t* s, size_t n, std::string* result) {
       } else {
         piece[used++] = static_cast<char>(c);
       }
-    } else if (c < 0x800) {
-      piece[used++] = static_cast<char>(0xC0 | (c >> 6));
-      piece[used++] = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
         uint32_t cp = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
         ++i;
-        piece[used++] = static_cast<char>(0xF0 | (cp >> 18));
-        piece[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        piece[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        piece[used++] = static_cast<char>(0x80 | (cp & 0x3F));
+        used += PutUtf8(piece + used, cp);
       } else {
         escape(c);
       }
     } else if (c == 0xFFFE || c == 0xFFFF) {
       escape(c);
     } else {
-      piece[used++] = static_cast<char>(0xE0 | (c >> 12));
-      piece[used++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      piece[used++] = static_cast<char>(0x80 | (c & 0x3F));
+      used += PutUtf8(piece + used, c);
     }
   }
   out.append(piece, used);
@@ -104,7 +94,11 @@ void AppendXmlText(const char* s, size_t n, std::string* out) {
       case '&': out->append("&amp;", 5); break;
       case '<': out->append("&lt;", 4); break;
       case '>': out->append("&gt;", 4); break;
-      default: AppendEscape(*out, c);
+      default: {
+        char escaped[kEscapeBytes];
+        PutEscape(escaped, c);
+        out->append(escaped, kEscapeBytes);
+      }
     }
   }
   out->append(s + plain, n - plain);

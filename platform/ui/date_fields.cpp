@@ -3,12 +3,6 @@
 #include <cctype>
 #include <cstdio>
 
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 DateFields::DateFields() = default;
 
 void DateFields::SetDate(int year, int month, int day) {

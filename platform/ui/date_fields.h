@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "platform/win32/calendar.h"
+
 class DateFields {
  public:
   enum Field { Day, Month, Year };
@@ -74,4 +76,3 @@ class DateFields {
   bool m_movedOn = false;
 };
 
-int DaysInMonth(int year, int month);

@@ -196,14 +196,6 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
   return static_cast<BOOL>(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 
-int GetWindowTextA(HWND window, LPSTR buffer, int size) {
-  if (!IsWindow(window) || !buffer || size <= 0) return 0;
-  size_t n = std::min(window->text.size(), static_cast<size_t>(size - 1));
-  std::memcpy(buffer, window->text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
-}
-
 LONG GetWindowLongA(HWND window, int index) {
   if (!IsWindow(window)) return 0;
   if (index == GWL_STYLE) return static_cast<LONG>(window->style);
@@ -224,12 +216,6 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
 BOOL GetClientRect(HWND window, RECT* rect) {
   if (!IsWindow(window) || !rect) return FALSE;
   *rect = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
-  return TRUE;
-}
-
-BOOL GetWindowRect(HWND window, RECT* rect) {
-  if (!IsWindow(window) || !rect) return FALSE;
-  *rect = window->rect;
   return TRUE;
 }
 

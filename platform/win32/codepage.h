@@ -12,6 +12,8 @@
 // A buffer that is too small gives 0 with ERROR_INSUFFICIENT_BUFFER.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/types.h"
 
 #define CP_ACP 0
@@ -31,3 +33,30 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wid
 // entry calls it; the numeric locale is left alone. TRUE when LC_CTYPE is
 // UTF-8 afterwards.
 BOOL UseAnsiCodePageForCharacterLocale();
+
+// The one UTF-8 encoder of the platform: writes the bytes of a code point
+// (below 0x110000, no surrogate) at `out`, which has room for 4; returns
+// how many it wrote. WideCharToMultiByte and the cell texts' own conversion
+// both use it.
+inline size_t PutUtf8(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}

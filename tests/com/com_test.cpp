@@ -43,7 +43,7 @@ TEST(BstrTest, KeepsLengthAndEmbeddedZeros) {
   EXPECT_EQ(6u, SysStringByteLen(bstr));
   EXPECT_EQ(u'b', bstr[2]);
   EXPECT_EQ(0, bstr[3]);
-  EXPECT_TRUE(SysReAllocString(&bstr, u"Книга"));
+  EXPECT_TRUE(SysReAllocStringLen(&bstr, u"Книга", 5));
   EXPECT_EQ(std::u16string(u"Книга"), std::u16string(bstr, SysStringLen(bstr)));
   SysFreeString(bstr);
   EXPECT_EQ(0u, SysStringLen(nullptr));

@@ -1,12 +1,16 @@
 // CReferenceSheetWriter: the same calls as CSheetWriter, written with
-// libxlsxwriter, which keeps the whole sheet and writes cells in any order.
-// The tests write the same cells with both and compare what openpyxl reads.
+// libxlsxwriter the way that library is meant to be used: the cells are
+// kept as they were last written, and at SaveAs each one is written once,
+// in a format that holds its number format and the font that the font
+// settings covering it give, each property from the last setting of it.
+// libxlsxwriter itself makes the styles part from those formats. The tests
+// write the same cells with both writers and compare what openpyxl reads.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/com/com_types.h"
@@ -14,7 +18,6 @@
 #include "platform/spreadsheet/sheet_writer.h"
 
 struct lxw_workbook;
-struct lxw_worksheet;
 struct lxw_format;
 
 class CReferenceSheetWriter {
@@ -23,7 +26,7 @@ class CReferenceSheetWriter {
 
  public:
   CReferenceSheetWriter() = default;
-  ~CReferenceSheetWriter();  // an unsaved workbook is discarded
+  ~CReferenceSheetWriter() = default;
   CReferenceSheetWriter(const CReferenceSheetWriter&) = delete;
   CReferenceSheetWriter& operator=(const CReferenceSheetWriter&) = delete;
 
@@ -46,48 +49,24 @@ class CReferenceSheetWriter {
   void Discard();
 
  private:
-  struct RefFontStyle {
-    std::string name;  // empty: the workbook's default font
-    bool bold = false;
-    bool italic = false;
-    bool strikethrough = false;
-    uint8_t underline = 0;
-    bool hasColor = false;
-    uint32_t color = 0;
-    long size = 0;  // 0: default size
-    bool operator==(const RefFontStyle& o) const;
+  enum class Kind { Blank, Number, Date, Text };
+  struct Value {
+    Kind kind = Kind::Blank;
+    double number = 0;
+    int decimals = 0;
+    int year = 0, month = 0, day = 0;
+    std::string text;  // UTF-8, as CellTextUtf8 gives it
   };
   struct FontRangeEdit {
     CellRect rect;
     FontEdit edit;
   };
-  struct FormatKey {
-    int kind;   // kKindText, kKindDate or kKindNumber + decimals
-    int style;  // index into m_styles
-  };
 
-  static const int kKindText = 0;
-  static const int kKindDate = 1;
-  static const int kKindNumber = 2;
-  static const int kKinds = kKindNumber + 31;
+  lxw_format* FormatOf(lxw_workbook* workbook, uint32_t row, uint32_t column, const Value& value,
+                       std::map<std::string, lxw_format*>* formats) const;
 
-  int StyleAt(uint32_t row, uint32_t column);
-  int StyleIndex(const RefFontStyle& style);
-  static void ApplyEdit(RefFontStyle* style, const FontEdit& edit);
-  lxw_format* FormatFor(int kind, int style);
-  FormatKey KeyOf(lxw_format* format) const;
-  HRESULT EmptyCell(uint32_t row, uint32_t column, int style);
-  void Reset();
-
-  lxw_workbook* m_workbook = nullptr;
-  lxw_worksheet* m_sheet = nullptr;
-  std::vector<RefFontStyle> m_styles;       // [0] is the default font
-  std::vector<FontRangeEdit> m_edits;    // in the order they were made
-  CellRect m_editBounds;                 // covers every edit
-  std::vector<lxw_format*> m_formats;    // [style * kKinds + kind], null until needed
-  std::unordered_map<lxw_format*, FormatKey> m_formatKeys;
-  lxw_format* m_blankFormat = nullptr;   // lets a cell be emptied
+  bool m_open = false;
+  std::map<std::pair<uint32_t, uint32_t>, Value> m_cells;  // (row, column)
+  std::vector<FontRangeEdit> m_edits;                       // in the order they were made
   std::map<uint32_t, long> m_columnWidths;
-  std::string m_utf8;                    // conversion buffer, reused for every text
 };
-
