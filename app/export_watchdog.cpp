@@ -30,11 +30,16 @@ std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
 int g_wake[2] = {-1, -1};  // the handler writes a byte, the thread reads it
 std::atomic<int> g_timeout{0};
-std::atomic<bool> g_saving{false};
-std::atomic<bool> g_finished{false};
+// Who ends the command: nobody yet, the run itself (from its save on, or
+// once it settles its result), or the watching thread. Taken once.
+enum EndedBy { kNobodyYet, kTheRun, kTheWatcher };
+std::atomic<int> g_endedBy{kNobodyYet};
 
 void OnSignal(int signo) {
-  if (g_signal) {
+  // One exchange: a SIGTERM that comes inside the handler of a SIGINT (or
+  // on another thread) is the second signal, never a second first one.
+  int none = 0;
+  if (!g_signal.compare_exchange_strong(none, signo)) {
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
@@ -42,7 +47,6 @@ void OnSignal(int signo) {
     raise(signo);
     return;
   }
-  g_signal = signo;
   const int saved = errno;
   const char byte = 1;
   (void)!write(g_wake[1], &byte, 1);
@@ -57,7 +61,20 @@ void OnSignal(int signo) {
   _exit(status);
 }
 
-bool MayEnd() { return !g_saving.load() && !g_finished.load(); }
+// The watching thread takes the ending; false when the run has it.
+bool TakeEnd() {
+  int nobody = kNobodyYet;
+  return g_endedBy.compare_exchange_strong(nobody, kTheWatcher);
+}
+
+// The run takes the ending. When the watching thread has it already, the
+// process is ending from there: the run goes no further (nothing of it may
+// reach the output path) and waits for that.
+void RunTakesEnd() {
+  int nobody = kNobodyYet;
+  if (g_endedBy.compare_exchange_strong(nobody, kTheRun) || nobody == kTheRun) return;
+  for (;;) pause();
+}
 
 void Watch() {
   unsigned long answers = DatabaseAnswerCount();
@@ -73,7 +90,7 @@ void Watch() {
     const Clock::time_point now = Clock::now();
     if (g_signal) {
       if (signalled == Clock::time_point{}) signalled = now;
-      if (now - signalled >= kSignalGrace && MayEnd()) EndNow("brevan export: прервано\n", 128 + g_signal);
+      if (now - signalled >= kSignalGrace && TakeEnd()) EndNow("brevan export: прервано\n", 128 + g_signal);
       continue;
     }
     // The clock starts anew with every answer and with every server the run
@@ -87,7 +104,7 @@ void Watch() {
       continue;
     }
     const int timeout = g_timeout.load();
-    if (timeout > 0 && now - lastAnswer >= std::chrono::seconds(timeout) && MayEnd()) {
+    if (timeout > 0 && now - lastAnswer >= std::chrono::seconds(timeout) && TakeEnd()) {
       char seconds[32];
       std::snprintf(seconds, sizeof seconds, "%d", timeout);
       EndNow("brevan export: сервер базы данных " + server + " не отвечает уже " + seconds +
@@ -143,8 +160,8 @@ int Signal() { return g_signal; }
 
 void SetTimeout(int seconds) { g_timeout = seconds; }
 
-void EnterSave() { g_saving = true; }
+void EnterSave() { RunTakesEnd(); }
 
-void Finish() { g_finished = true; }
+void Finish() { RunTakesEnd(); }
 
 }  // namespace ExportWatchdog

@@ -23,7 +23,9 @@ void Start();
 int Signal();
 // Seconds without an answer of the server that end the run; 0: none.
 void SetTimeout(int seconds);
-// The run has come to the save: from here on it ends by itself.
+// The run has come to the save: from here on it ends by itself. Neither
+// this nor Finish returns once the watching thread has begun to end the
+// process: the run then goes no further.
 void EnterSave();
 // The command is settling its result: the thread ends nothing more, and a
 // first signal from here on is too late to undo the run (a second one

@@ -15,6 +15,7 @@
 #include "db/database_activity.h"
 #include "db/firebird_database.h"
 #include "db/sqlite_database.h"
+#include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
 
@@ -58,7 +59,8 @@ BOOL CheckSettingsReadable(const CString& path, CString& error) {
     close(fd);
   }
   if (readable) return TRUE;
-  error.Format("файл настроек магазина %s не удаётся прочитать: %s", path.GetString(), std::strerror(why));
+  error.Format("файл настроек магазина %s не удаётся прочитать: %s", path.GetString(),
+               SystemErrorText(Win32ErrorFromErrno(why)));
   return FALSE;
 }
 

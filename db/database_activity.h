@@ -11,6 +11,7 @@
 void NoteDatabaseAnswer();
 unsigned long DatabaseAnswerCount();
 
-// The server the program talks to ("host/port"); empty when none.
+// The server the program talks to, as the connection names it with its
+// database ("host/port:database"); empty when none.
 void SetDatabaseServerName(const std::string& name);
 std::string DatabaseServerName();

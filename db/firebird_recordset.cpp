@@ -47,8 +47,8 @@ void FreeArea(void*& pointer) {
 }
 
 // The coercion shared by result columns and parameters: VARCHAR becomes
-// fixed-length text, INTEGER loses its nullable bit (no indicator is read for
-// it), a BLOB is its 8-byte id. Returns the buffer length the type needs;
+// fixed-length text, VARCHAR and INTEGER lose their nullable bit (a result
+// column takes it back, FurnishColumn), a BLOB is its 8-byte id. Returns the buffer length the type needs;
 // text gets two zero bytes behind the value so that it is always terminated.
 int CoerceType(XSQLVAR& var) {
   switch (BaseType(var)) {
@@ -77,11 +77,12 @@ ISC_SHORT* NewIndicator() { return static_cast<ISC_SHORT*>(AllocateFirebirdMemor
 // The buffers below are freed with the area, also after a failure half-way;
 // the result is false when there is no memory for them.
 bool FurnishColumn(XSQLVAR& var) {
-  // A nullable INTEGER result column keeps its nullable bit, and so its
-  // indicator: without it a NULL date would read as 0, 01.01.1970.
-  const bool nullableInteger = BaseType(var) == SQL_LONG && IsNullable(var);
+  // A nullable result column keeps its nullable bit, and so its indicator:
+  // without it a NULL date would read as 0, 01.01.1970, and a NULL VARCHAR
+  // as an empty text that IsNull does not tell.
+  const ISC_SHORT nullable = var.sqltype & 1;
   var.sqldata = ZeroedBuffer(CoerceType(var));
-  if (nullableInteger) var.sqltype = SQL_LONG + 1;
+  var.sqltype = static_cast<ISC_SHORT>(var.sqltype | nullable);
   if (!var.sqldata) return false;
   if (IsNullable(var) && !(var.sqlind = NewIndicator())) return false;
   return true;

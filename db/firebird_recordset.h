@@ -29,10 +29,8 @@ class CFireBirdRecordset : public CAbstractRecordset {
   // terminating zero byte, which the size counts.
   BOOL GetBlob(int column, char** data, int* size) override;
   BOOL GetBlob(const char* columnName, char** data, int* size) override;
-  // TRUE outside a row and for a column of the NULL type (SQL_NULL); the
-  // NULL value of any other column is not told here. The server describes a
-  // bare NULL in the select list as a nullable CHAR, so within a row this
-  // is FALSE for it too; the getters give their null values for it.
+  // TRUE outside a row, for a column of the NULL type (SQL_NULL), and for a
+  // NULL value of any other column (its indicator tells it).
   BOOL IsNull(int column) override;
   CString GetString(int column) override;
   CString GetString(const char* columnName) override;

@@ -353,7 +353,7 @@ TEST_F(FirebirdShopTest, ASettingsFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_EQ(refused.status, 1) << refused.err;
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, std::string(kConnectFailed) + "файл настроек магазина " + m_shop.Path("kesto.ini") +
-                             " не удаётся прочитать: Permission denied\n");
+                             " не удаётся прочитать: Отказано в доступе.\n");
   EXPECT_TRUE(FolderNames(m_out.path()).empty());
   // The owner reads it: the settings lead to the server (no such database
   // there, but no word of a local kesto.db).

@@ -371,8 +371,8 @@ TEST_F(FirebirdReadingTest, StoredTypeCodesAndTheirClasses) {
     short code;
     BOOL integer, real, text;
   } columns[] = {
-      // Nullable INTEGER keeps its nullable bit (and its NULL indicator).
-      {0, 497, TRUE, FALSE, FALSE},  {1, 452, FALSE, FALSE, TRUE},  // VARCHAR fetched as CHAR
+      // Nullable columns keep their nullable bit (and their NULL indicator).
+      {0, 497, TRUE, FALSE, FALSE},  {1, 453, FALSE, FALSE, TRUE},  // VARCHAR fetched as CHAR
       {2, 453, FALSE, FALSE, TRUE},  {3, 481, FALSE, TRUE, FALSE},  {4, 483, FALSE, TRUE, FALSE},
       {5, 511, FALSE, FALSE, FALSE}, {6, 497, TRUE, FALSE, FALSE},  {7, 481, FALSE, TRUE, FALSE},
       {8, 501, FALSE, FALSE, FALSE}, {9, 521, FALSE, FALSE, TRUE},
@@ -386,6 +386,18 @@ TEST_F(FirebirdReadingTest, StoredTypeCodesAndTheirClasses) {
   }
   EXPECT_EQ(rs->GetColumnSqlType(10), 0);
   EXPECT_EQ(rs->GetColumnSqlType(-1), 0);
+}
+
+// A NULL value is NULL whatever its column's type, a VARCHAR or CHAR one
+// too (an amount kept as text reads as no figure, as on a local shop,
+// rather than as a text that is no number); a value is not.
+TEST_F(FirebirdReadingTest, ANullValueIsNullWhateverItsType) {
+  ASSERT_TRUE(m_rs->Fetch());
+  for (int column = 0; column < 10; ++column) EXPECT_FALSE(m_rs->IsNull(column)) << "row 1, column " << column;
+  ASSERT_TRUE(m_rs->Fetch());
+  ASSERT_TRUE(m_rs->Fetch());
+  EXPECT_FALSE(m_rs->IsNull(0));
+  for (int column = 1; column < 10; ++column) EXPECT_TRUE(m_rs->IsNull(column)) << "row 3, column " << column;
 }
 
 TEST_F(FirebirdReadingTest, OutsideARowEveryGetterGivesItsNullValue) {
