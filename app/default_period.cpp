@@ -6,17 +6,6 @@
 const char kNamedPeriods[] =
     "previous-month, current-month, previous-quarter, current-quarter, previous-year, current-year";
 
-void PreviousQuarter(__time64_t now, __time64_t* firstDay, __time64_t* lastDay) {
-  CTime today(now);
-  int year = today.GetYear();
-  int quarter = (today.GetMonth() - 1) / 3;  // 0 for January to March
-  int firstMonth = quarter == 0 ? 10 : (quarter - 1) * 3 + 1;
-  if (quarter == 0) --year;
-  *firstDay = CTime(year, firstMonth, 1, 0, 0, 0).GetTime();
-  // Day 0 of the month after the quarter is the quarter's last day.
-  *lastDay = CTime(year, firstMonth + 3, 0, 0, 0, 0).GetTime();
-}
-
 namespace {
 
 // The months from `firstMonth` (counted from January of `year`, so 0 is
@@ -48,4 +37,12 @@ bool NamedPeriod(const std::string& name, __time64_t now, CalendarDay* first, Ca
   else if (name == "previous-year") Months(year - 1, 1, 12, first, last);
   else return false;
   return true;
+}
+
+// The dialog's default period is the export's previous-quarter.
+void PreviousQuarter(__time64_t now, __time64_t* firstDay, __time64_t* lastDay) {
+  CalendarDay first, last;
+  NamedPeriod("previous-quarter", now, &first, &last);
+  *firstDay = CTime(first.year, first.month, first.day, 0, 0, 0).GetTime();
+  *lastDay = CTime(last.year, last.month, last.day, 0, 0, 0).GetTime();
 }

@@ -138,7 +138,10 @@ bool ParseDate(const std::string& text, CalendarDay* date) {
 // YYYY-MM.
 bool ParseMonth(const std::string& text, int* year, int* month) {
   CalendarDay date;
-  return ParseDate(text + "-01", &date) && (*year = date.year, *month = date.month, true);
+  if (!ParseDate(text + "-01", &date)) return false;
+  *year = date.year;
+  *month = date.month;
+  return true;
 }
 
 // Puts the day (at local noon, as the picker holds a moment) into a picker

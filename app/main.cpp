@@ -30,24 +30,24 @@ CBrevanApp theApp;
 namespace {
 
 const char kUsage[] =
-    "Usage: brevan [--folder DIR]\n"
-    "       brevan export purchases|sales|expenses [options]\n"
-    "       brevan --help | --version\n"
+    "Использование: brevan [--folder ПАПКА]\n"
+    "               brevan export purchases|sales|expenses [ПАРАМЕТРЫ]\n"
+    "               brevan --help | --version\n"
     "\n"
-    "Shows the dialog that exports the shop's purchases, sales and other\n"
-    "expenses for a period into .xlsx workbooks; `brevan export` makes one\n"
-    "of them without a display (`brevan export --help` lists its options).\n"
+    "Показывает окно, которое выгружает закупки, продажи и прочие расходы\n"
+    "магазина за период в книги Excel (.xlsx); brevan export делает одну из\n"
+    "них без окна (его параметры: brevan export --help).\n"
     "\n"
-    "  --folder DIR  the shop folder holding kesto.ini, kesto.db and the\n"
-    "                program's own export1c.ini (default: \"shop folder\" in\n"
-    "                [General] of ~/.config/brevan/brevan.ini, else of\n"
-    "                /etc/brevan/brevan.ini, else the folder of this\n"
-    "                executable)\n"
-    "  --help        this text\n"
-    "  --version     the program's version\n";
+    "  --folder ПАПКА  папка магазина, где лежат kesto.ini, kesto.db и\n"
+    "                  export1c.ini программы (по умолчанию — «shop folder»\n"
+    "                  в [General] файла ~/.config/brevan/brevan.ini, иначе\n"
+    "                  файла /etc/brevan/brevan.ini, иначе папка программы)\n"
+    "  -h, --help      эта справка\n"
+    "  --version       версия программы\n";
 
+// A usage mistake: one line saying what was wrong, and where the help is.
 int BadCommandLine(const std::string& message) {
-  std::fprintf(stderr, "brevan: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "brevan: %s\nСправка: brevan --help\n", message.c_str());
   return 2;
 }
 
@@ -71,17 +71,21 @@ int main(int argc, char** argv) {
       std::printf("brevan %s\n", GetVersionText().GetString());
       return 0;
     }
-    if (arg == "--folder") {
-      if (i + 1 >= argc) return BadCommandLine("--folder needs a folder");
-      folder = argv[++i];
+    if (arg == "--folder" || arg.rfind("--folder=", 0) == 0) {
+      size_t equals = arg.find('=');
+      folder.clear();
+      if (equals != std::string::npos) folder = arg.substr(equals + 1);
+      else if (i + 1 < argc) folder = argv[++i];
+      if (folder.empty()) return BadCommandLine("--folder: нужно значение");
       struct stat st;
       if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return BadCommandLine("no such folder: " + folder);
+        return BadCommandLine("нет такой папки: " + folder);
       }
       continue;
     }
     // Commands (such as a command-line export) come before the options.
-    return BadCommandLine("unknown argument: " + arg);
+    if (arg == "export") return BadCommandLine("команда export пишется сразу после brevan");
+    return BadCommandLine((arg[0] == '-' ? "неизвестный параметр: " : "неизвестная команда: ") + arg);
   }
   if (!folder.empty()) SetProgramFolderOverride(folder.c_str());
 

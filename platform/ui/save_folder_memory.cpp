@@ -26,6 +26,13 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The settings file holds a value on one line and gives it back without
+// the blanks at its end: a folder it would give back as another one is not
+// kept ("/srv/a\nb" would come back as "/srv/a").
+bool KeptAsItIs(const std::string& folder) {
+  return folder.find_first_of("\r\n") == std::string::npos && folder.back() != ' ' && folder.back() != '\t';
+}
+
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   return home && *home ? home : "/";
@@ -81,7 +88,7 @@ std::string InitialSaveFolder() {
 }
 
 void RememberSaveFolder(const std::string& folder) {
-  if (g_file.empty() || !IsFolder(folder)) return;
+  if (g_file.empty() || !IsFolder(folder) || !KeptAsItIs(folder)) return;
   if (g_makeFolder && !g_makeFolder()) return;
   ::WritePrivateProfileStringA(kSection, kKey, folder.c_str(), g_file.c_str());
 }

@@ -194,7 +194,7 @@ std::unique_ptr<DisplayDesktop> CreateWxDesktop(int argc, char** argv, std::stri
   wxApp::SetInstance(new BrevanWxApp());
   int wxArgc = argc;
   if (!wxEntryStart(wxArgc, argv)) {
-    if (error) *error = "cannot open the display (is DISPLAY set?)";
+    if (error) *error = "не удалось открыть дисплей (задан ли DISPLAY?)";
     return nullptr;
   }
   // Dates and texts of the controls follow the person's locale; numbers

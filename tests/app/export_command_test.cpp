@@ -317,10 +317,11 @@ TEST_F(ExportCommandTest, MonthsAndNamedPeriodsChooseThePeriod) {
   }
 }
 
-// The result line speaks Russian: 1 строка, 2 строки, 5 строк.
+// The result line speaks Russian: 1 строка, 2 строки, 5 строк; 11 to 14
+// take строк whatever the hundreds (111 строк, 112 строк).
 TEST_F(ExportCommandTest, TheRowCountTakesItsRussianForm) {
   std::vector<std::string> rows = {"INSERT INTO currencies (id, currency_code) VALUES (1, 'RUB')"};
-  for (int id = 1; id <= 22; ++id)
+  for (int id = 1; id <= 112; ++id)
     rows.push_back("INSERT INTO expenses (id, expense_date, name, cost, currency_id, is_deleted, record_type, "
                    "expense_type_id, payment_type) VALUES (" + std::to_string(id) + ", " +
                    std::to_string(1709629200 + 86400 * (id - 1)) + ", 'Аренда', 10, 1, 0, -1, 1, 1)");
@@ -331,6 +332,8 @@ TEST_F(ExportCommandTest, TheRowCountTakesItsRussianForm) {
       {"2024-03-05", "1 строка за 05.03.2024–05.03.2024"}, {"2024-03-06", "2 строки за 05.03.2024–06.03.2024"},
       {"2024-03-09", "5 строк за 05.03.2024–09.03.2024"},  {"2024-03-15", "11 строк за 05.03.2024–15.03.2024"},
       {"2024-03-25", "21 строка за 05.03.2024–25.03.2024"}, {"2024-03-26", "22 строки за 05.03.2024–26.03.2024"},
+      {"2024-03-16", "12 строк за 05.03.2024–16.03.2024"},  {"2024-03-18", "14 строк за 05.03.2024–18.03.2024"},
+      {"2024-06-23", "111 строк за 05.03.2024–23.06.2024"}, {"2024-06-24", "112 строк за 05.03.2024–24.06.2024"},
   };
   for (const auto& c : cases) {
     Outcome outcome = Run(std::string("expenses --overwrite --from 2024-03-05 --to ") + c.first + Folder());

@@ -40,19 +40,34 @@ TEST(ProgramEntryTest, ExitStatusAndMessageOfEachCommandLine) {
     std::string firstLine;
   };
   const Case cases[] = {
-      {"--folder '" + folder.Path("missing") + "'", 2, "brevan: no such folder: " + folder.Path("missing")},
-      {"--folder '" + folder.Path("plain") + "'", 2, "brevan: no such folder: " + folder.Path("plain")},
-      {"--folder", 2, "brevan: --folder needs a folder"},
-      {"--bogus", 2, "brevan: unknown argument: --bogus"},
-      {"--help", 0, "Usage: brevan [--folder DIR]"},
+      {"--folder '" + folder.Path("missing") + "'", 2, "brevan: нет такой папки: " + folder.Path("missing")},
+      {"--folder='" + folder.Path("plain") + "'", 2, "brevan: нет такой папки: " + folder.Path("plain")},
+      {"--folder", 2, "brevan: --folder: нужно значение"},
+      {"--folder=", 2, "brevan: --folder: нужно значение"},
+      {"--folder '" + folder.path() + "' --folder", 2, "brevan: --folder: нужно значение"},
+      {"--bogus", 2, "brevan: неизвестный параметр: --bogus"},
+      {"sales", 2, "brevan: неизвестная команда: sales"},
+      {"--folder '" + folder.path() + "' export sales", 2, "brevan: команда export пишется сразу после brevan"},
+      {"--help", 0, "Использование: brevan [--folder ПАПКА]"},
+      {"-h", 0, "Использование: brevan [--folder ПАПКА]"},
       // A good command line without a display: the dialog cannot be shown.
-      {"--folder '" + folder.path() + "'", 1, "brevan: cannot open the display (is DISPLAY set?)"},
+      {"--folder '" + folder.path() + "'", 1, "brevan: не удалось открыть дисплей (задан ли DISPLAY?)"},
+      {"--folder='" + folder.path() + "'", 1, "brevan: не удалось открыть дисплей (задан ли DISPLAY?)"},
   };
   for (const Case& c : cases) {
     Outcome outcome = RunBrevan(c.arguments);
     EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
     EXPECT_EQ(outcome.output.substr(0, outcome.output.find('\n')), c.firstLine) << c.arguments;
+    // A usage mistake is one line and the way to the help, not the help.
+    if (c.status == 2) {
+      EXPECT_EQ(outcome.output, c.firstLine + "\nСправка: brevan --help\n") << c.arguments;
+    }
   }
+  // The help is Russian; the option names stay as they are.
+  std::string help = RunBrevan("--help").output;
+  for (const char* option : {"--folder", "-h, --help", "--version", "brevan export --help"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.find("Usage"), std::string::npos) << help;
   EXPECT_FALSE(folder.Exists("export1c.ini")) << "nothing is stored when the dialog never opened";
 }
 
