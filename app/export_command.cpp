@@ -238,22 +238,12 @@ std::string Absolute(const std::string& path) {
 // gets ".xlsx", as the save dialog adds it.
 std::string FinalOutput(const std::string& output, const char* fileName) {
   std::string path = Absolute(output);
-  struct stat st;
-  if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+  if (path.back() == '/' || FolderExistsAt(path.c_str())) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return (path == "/" ? path : path + "/") + fileName;
   }
   if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".xlsx";
   return path;
-}
-
-// Something stands at the path, a link that names nothing included.
-bool SomethingAt(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
 }
 
 // The result line. The workbook is saved whatever becomes of the line, so a
@@ -339,7 +329,7 @@ int RunCommand(int argc, char** argv) {
     return BadCommandLine(mistake);
   }
   // Refused before any work: the save would refuse it at the end.
-  if (!overwrite && SomethingAt(output)) {
+  if (!overwrite && SomethingExistsAt(output.c_str())) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);
     std::fprintf(stderr, "brevan export: %s уже существует (--overwrite заменит его)\n", output.c_str());

@@ -77,8 +77,7 @@ int main(int argc, char** argv) {
       if (equals != std::string::npos) folder = arg.substr(equals + 1);
       else if (i + 1 < argc) folder = argv[++i];
       if (folder.empty()) return BadCommandLine("--folder: нужно значение");
-      struct stat st;
-      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (!FolderExistsAt(folder.c_str())) {
         return BadCommandLine("нет такой папки: " + folder);
       }
       continue;

@@ -18,27 +18,12 @@ BOOL FileExists(const char* path) {
   return error == ERROR_SUCCESS;
 }
 
-namespace {
-bool WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-}  // namespace
-
 BOOL AppendTextToFile(const char* path, const char* text) {
   bool separator = FileExists(path);
   int fd = separator ? open(path, O_WRONLY | O_CLOEXEC) : open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return FALSE;
-  bool ok = lseek(fd, 0, SEEK_END) >= 0 && (!separator || WriteAll(fd, "\r\n", 2)) &&
-            WriteAll(fd, text ? text : "", text ? std::strlen(text) : 0);
+  bool ok = lseek(fd, 0, SEEK_END) >= 0 && (!separator || WriteAll(fd, "\r\n", 2) == 0) &&
+            WriteAll(fd, text ? text : "", text ? std::strlen(text) : 0) == 0;
   if (close(fd) != 0) ok = false;
   return ok ? TRUE : FALSE;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "support/file_helpers.h"
@@ -97,8 +98,7 @@ BOOL MakeUserSettingsFolder() {
     }
     if (slash < 0) break;
   }
-  struct stat st;
-  if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (!FolderExistsAt(folder)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }

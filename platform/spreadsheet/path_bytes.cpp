@@ -9,16 +9,11 @@ namespace spreadsheet {
 
 namespace {
 
+// The folder of the path stands.
 bool FolderExists(const std::string& path) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  DWORD lastError = GetLastError();
-  WIN32_FIND_DATAA data;
-  HANDLE found = FindFirstFileA(folder.c_str(), &data);
-  SetLastError(lastError);
-  if (found == INVALID_HANDLE_VALUE) return false;
-  FindClose(found);
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return FolderExistsAt(folder.c_str()) != FALSE;
 }
 
 // The text's Windows-1251 bytes, found through the ANSI conversion itself

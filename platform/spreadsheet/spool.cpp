@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/file_replace.h"
+#include "platform/win32/files.h"
 
 namespace spreadsheet {
 
@@ -14,20 +15,6 @@ namespace {
 
 const size_t kMemoryLimit = size_t(4) << 20;
 const size_t kReadPiece = size_t(1) << 20;
-
-bool WriteAll(int fd, const char* p, size_t n, int* err) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      *err = w < 0 ? errno : ENOSPC;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 std::string& SpoolFolder() {
   static std::string folder;
@@ -69,10 +56,10 @@ int CSpool::Append(const std::string& data) {
   }
   if (m_fd < 0) {
     if ((m_error = OpenFile()) != 0) return m_error;
-    if (!WriteAll(m_fd, m_memory.data(), m_memory.size(), &m_error)) return m_error;
+    if ((m_error = WriteAll(m_fd, m_memory.data(), m_memory.size())) != 0) return m_error;
     std::string().swap(m_memory);
   }
-  if (!WriteAll(m_fd, data.data(), data.size(), &m_error)) return m_error;
+  if ((m_error = WriteAll(m_fd, data.data(), data.size())) != 0) return m_error;
   m_size += data.size();
   return 0;
 }

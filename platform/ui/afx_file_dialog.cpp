@@ -39,14 +39,6 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
   return path + "." + extension;
 }
 
-bool SomethingExistsAt(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
-}
-
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension, LPCSTR fileName, DWORD flags, LPCSTR filter,
@@ -72,7 +64,7 @@ INT_PTR CFileDialog::DoModal() {
     // The question names the file that would be replaced, so it comes
     // after the extension is added: "Закупки" replaces "Закупки.xlsx".
     path = WithDefaultExtension(path, request.defaultExtension);
-    if (request.overwritePrompt && SomethingExistsAt(path) && !GetDesktop().ConfirmOverwrite(owner, path)) {
+    if (request.overwritePrompt && SomethingExistsAt(path.c_str()) && !GetDesktop().ConfirmOverwrite(owner, path)) {
       // As the dialog stays open on "no": the same name again.
       request.fileName = path;
       request.askedAgain = true;

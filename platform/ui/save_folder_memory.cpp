@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 
 extern char** environ;
@@ -22,8 +23,7 @@ std::string g_file;
 bool (*g_makeFolder)() = nullptr;
 
 bool IsFolder(const std::string& path) {
-  struct stat st;
-  return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && path[0] == '/' && FolderExistsAt(path.c_str());
 }
 
 // The settings file holds a value on one line and gives it back without

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 
 namespace {
@@ -211,16 +212,8 @@ BOOL CFileReplacement::KeepOlderFileAttributes() {
 
 BOOL CFileReplacement::Write(const void* data, size_t size) {
   if (m_fd < 0) return Fail(EBADF);
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(m_fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fail(errno);
-    if (n == 0) return Fail(ENOSPC);
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return TRUE;
+  int err = WriteAll(m_fd, data, size);
+  return err == 0 ? TRUE : Fail(err);
 }
 
 BOOL CFileReplacement::PutInPlace() {

@@ -44,7 +44,8 @@ HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* findData) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  // A link that names nothing is still an entry, as Windows finds it.
+  // A link that names nothing is still an entry, as Windows finds it
+  // (SomethingExistsAt says the same).
   if (stat(fileName, &st) != 0 && (errno != ENOENT || lstat(fileName, &st) != 0)) {
     SetLastError(errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
@@ -70,6 +71,31 @@ BOOL FindClose(HANDLE findFile) {
   }
   delete static_cast<FindHandle*>(findFile);
   return TRUE;
+}
+
+BOOL SomethingExistsAt(LPCSTR path) {
+  struct stat st;
+  // As FindFirstFileA finds entries: a link that names nothing is one.
+  if (!path || !*path) return FALSE;
+  return stat(path, &st) == 0 || (errno == ENOENT && lstat(path, &st) == 0) ? TRUE : FALSE;
+}
+
+BOOL FolderExistsAt(LPCSTR path) {
+  struct stat st;
+  return path && *path && stat(path, &st) == 0 && S_ISDIR(st.st_mode) ? TRUE : FALSE;
+}
+
+int WriteAll(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 BOOL DeleteFileA(LPCSTR fileName) {

@@ -1,6 +1,8 @@
 // File search, deletion and the running program's own path.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/types.h"
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
@@ -20,6 +22,18 @@ struct WIN32_FIND_DATAA {
 HANDLE FindFirstFileA(LPCSTR fileName, WIN32_FIND_DATAA* findData);
 // Ends a search; INVALID_HANDLE_VALUE gives FALSE with ERROR_INVALID_HANDLE.
 BOOL FindClose(HANDLE findFile);
+
+// The platform's one existence check: TRUE when something (a file, a
+// folder, a link) stands at the path, FALSE for nothing or a path that
+// cannot be looked at. The last error is left as it was.
+BOOL SomethingExistsAt(LPCSTR path);
+// TRUE when a folder (or a link to one) stands at the path.
+BOOL FolderExistsAt(LPCSTR path);
+
+// The platform's one write-everything loop: writes all `size` bytes to the
+// descriptor, again after an interruption; 0, or the errno value of the
+// failure (ENOSPC for a write that took nothing).
+int WriteAll(int fd, const void* data, size_t size);
 
 // Deletes a file (not a folder); FALSE with the last error on failure.
 BOOL DeleteFileA(LPCSTR fileName);

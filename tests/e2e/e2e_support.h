@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// For strace's -E, in every run of brevan under strace: LeakSanitizer
+// cannot work in a process that strace traces (it ends the program with a
+// fatal error), so a sanitizer build's brevan leaves its leak check to the
+// runs without strace. Without the sanitizers the setting does nothing.
+inline const char* const kNoLeakCheckUnderStrace = "ASAN_OPTIONS=detect_leaks=0";
+
 struct BrevanRun {
   int status = -1;  // exit status; 128 + signal when killed by one
   std::string out;

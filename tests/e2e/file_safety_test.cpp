@@ -145,7 +145,7 @@ struct World {
   // and `injects` strace's inject= settings.
   BrevanRun RunTraced(const std::string& trace, const std::vector<std::string>& injects, const std::string& output,
                       bool overwrite, const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> before = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + trace};
+    std::vector<std::string> before = {"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + trace};
     before.insert(before.end(), extra.begin(), extra.end());
     for (const std::string& inject : injects) before.insert(before.end(), {"-e", "inject=" + inject});
     return RunWith(before, output, overwrite);
@@ -333,7 +333,7 @@ TEST(FileSafety, TheFolderIsFlushedAfterTheNewNameIsInIt) {
   for (bool overwrite : {false, true}) {
     std::string log = w.spare.Path(overwrite ? "replace.log" : "new.log");
     std::string output = overwrite ? w.Output() : w.Output("new.xlsx");
-    BrevanRun run = w.RunWith({"strace", "-f", "-qq", "-o", log, "-e", "trace=linkat,renameat,renameat2,fsync",
+    BrevanRun run = w.RunWith({"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", log, "-e", "trace=linkat,renameat,renameat2,fsync",
                                "-e", "signal=none"},
                               output, overwrite);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -404,7 +404,7 @@ TEST(FileSafety, AFileThatAppearsWhileTheWorkbookIsWrittenIsNotReplaced) {
   World w;
   // Stopped at the new workbook's fsync: everything is written, nothing is
   // at the path yet.
-  std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+  std::vector<std::string> argv = {"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
                                    "-e", "inject=fsync:signal=STOP:when=1", BREVAN_EXECUTABLE};
   for (const std::string& a : w.Arguments(w.Output(), false)) argv.push_back(a);
   ChildProcess child(argv, w.out.path(), {"TZ=Europe/Moscow"});

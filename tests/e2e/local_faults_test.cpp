@@ -376,7 +376,7 @@ bool WhileReading(Scene& s, pid_t pid) { return HasOpen(pid, s.ShopFile()); }
 // The signal comes as the new workbook, written whole, is flushed to the
 // disk (its fsync, the run's first), through strace.
 BrevanRun RunSignalledWhileSaving(Scene& s, const std::string& signal) {
-  std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+  std::vector<std::string> argv = {"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
                                    "-e", "inject=fsync:signal=" + signal + ":when=1"};
   for (const std::string& a : s.CommandLine()) argv.push_back(a);
   ChildProcess child(argv, s.out.path(), s.environment);
