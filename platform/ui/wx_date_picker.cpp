@@ -94,10 +94,9 @@ void DatePickerView::Changed(bool dateChanged) {
     CTime old(m_window->time);
     CTime changed(m_fields.year(), m_fields.month(), m_fields.day(), old.GetHour(), old.GetMinute(), old.GetSecond());
     if (changed.GetTime() == -1 || !SetPickerTime(m_window, changed.GetTime())) {
-      // A day the model cannot hold: the date it holds comes back.
-      m_fields.Leave();
+      // A day the model cannot hold: the date it holds comes back, and the
+      // field being edited keeps the focus.
       CTime held(m_window->time);
-      m_fields = DateFields();
       m_fields.SetDate(held.GetYear(), held.GetMonth(), held.GetDay());
     }
   }

@@ -605,6 +605,42 @@ TEST_F(GuiTest, TypedDateReachesTheModelFieldByField) {
             CTime(2024, 12, 31, 8, 0, 0).GetTime());
 }
 
+// A date the model cannot hold (in Moscow, 01.01.1970 at 00:30 is before
+// the start of 1970 in UTC): the date held comes back, and the field being
+// edited stays focused, so the next Up steps the year, not the day.
+TEST_F(GuiTest, ADateTheModelRefusesKeepsTheFieldBeingEdited) {
+  const char* oldZone = getenv("TZ");
+  const std::string savedZone = oldZone ? oldZone : "";
+  setenv("TZ", "Europe/Moscow", 1);
+  tzset();
+  __time64_t from = CTime(2024, 1, 1, 0, 30, 0).GetTime();
+  std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << from << "\r\n";
+  using Key = DisplayDriver::Key;
+  bool ran = false;
+  desktop->QueueShownScript([&](HWND dialog) {
+    ran = true;
+    HWND picker = GetDlgItem(dialog, IDC_DATE_FROM);
+    ASSERT_TRUE(desktop->PressKeys({Key::Right, Key::Right}));
+    ASSERT_TRUE(desktop->TypeKeys("1970"));
+    ShownWindow w;
+    ASSERT_TRUE(desktop->InspectWindow(picker, &w));
+    EXPECT_EQ(w.label, "01.01.2024");
+    EXPECT_EQ(w.selectedField, 2);
+    EXPECT_EQ(picker->time, from);
+    ASSERT_TRUE(desktop->PressKeys({Key::Up}));
+    EXPECT_EQ(picker->time, CTime(2025, 1, 1, 0, 30, 0).GetTime());
+    DeliverButtonClick(GetDlgItem(dialog, IDOK));
+  });
+  {
+    CBrevanDlg dlg;
+    dlg.DoModal();
+  }
+  EXPECT_TRUE(ran);
+  if (oldZone) setenv("TZ", savedZone.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
 }  // namespace
 
 namespace {
