@@ -11,6 +11,8 @@
 // - Amounts are rounded half away from zero on their 15-digit decimal form
 //   (2.675 gives 2.68), as the accountant's own rounding does.
 // - A number text whose decimals end in zeros is a number cell.
+// - A document number shows as the document has it, typed as a
+//   spreadsheet types input.
 // - One-day exports side by side, across midnights where the clocks jump,
 //   hold every payment exactly once, each under its own date.
 #include <gtest/gtest.h>
@@ -176,6 +178,22 @@ std::vector<FigureCase> Cases() {
        {{"C2", Number("2.25", "0.000000000000000")}, {"C3", Number("2.75", "0.000000000000000")}}},
       {"AmountOf14DigitsAndFiftyCents", "purchases", PurchaseShop(), {"UPDATE payments SET cost=12345678901234.5"},
        {{"D2", Number("12345678901234.5", "0.00")}}},
+
+      // A document number is typed as a spreadsheet types input, and shows
+      // as the document has it; a minus zero alone loses its minus.
+      {"DocumentNumberOfDigits", "purchases", PurchaseShop(), {"UPDATE waybills SET waybill_number='1024'"},
+       {{"B2", Number("1024", "0")}}},
+      {"DocumentNumberWithAPoint", "purchases", PurchaseShop(), {"UPDATE waybills SET waybill_number='12.10'"},
+       {{"B2", Number("12.1", "0.00")}}},
+      {"DocumentNumberMinusZero", "purchases", PurchaseShop(), {"UPDATE waybills SET waybill_number='-0'"},
+       {{"B2", Number("0", "0")}}},
+      {"DocumentNumberThatIsADate", "purchases", PurchaseShop(), {"UPDATE waybills SET waybill_number='05.03.2024'"},
+       {{"B2", Date("2024-03-05")}}},
+      {"DocumentNumberWithLeadingZeros", "purchases", PurchaseShop(), {"UPDATE waybills SET waybill_number='007'"},
+       {{"B2", "s \"007\" General Calibri/11"}}},
+      {"DocumentNumberOf16Digits", "purchases", PurchaseShop(),
+       {"UPDATE waybills SET waybill_number='1234567890123456'"},
+       {{"B2", "s \"1234567890123456\" General Calibri/11"}}},
   };
 }
 
