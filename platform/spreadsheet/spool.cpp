@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/spool.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,19 @@ std::string& SpoolFolder() {
   return folder;
 }
 
+// The person's home folder, from the password database when $HOME is not
+// set: never the working folder, which may be the shop's.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir && *found->pw_dir)
+    return found->pw_dir;
+  return "/tmp";
+}
+
 }  // namespace
 
 void SetSpoolFolder(const std::string& folder) { SpoolFolder() = folder; }
@@ -37,10 +51,7 @@ void CSpool::Clear() {
 
 int CSpool::OpenFile() {
   std::string folder = SpoolFolder();
-  if (folder.empty()) {
-    const char* home = std::getenv("HOME");
-    folder = home && *home ? home : ".";
-  }
+  if (folder.empty()) folder = HomeFolder();
   int fd = OpenUnnamedFile(folder);
   if (fd < 0) return errno;
   m_fd = fd;

@@ -22,12 +22,14 @@ namespace {
 const int kNameAttempts = 100;
 // The hidden names of new files that have a name before they are in place.
 const char kTempPrefix[] = ".~brevan-";
+// The letters and digits after the prefix, and how many.
+const char kSuffixChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const size_t kSuffixLength = 6;
 // Links followed before a path counts as a loop.
 const int kMaxLinks = 40;
 
 // Six letters or digits that another writer is unlikely to pick as well.
 std::string RandomSuffix() {
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   uint64_t bits = 0;
   if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
     struct timespec now;
@@ -35,8 +37,8 @@ std::string RandomSuffix() {
     bits = (static_cast<uint64_t>(now.tv_nsec) * 2654435761u) ^ (static_cast<uint64_t>(getpid()) << 32);
   }
   std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    suffix += kChars[bits % 62];
+  for (size_t i = 0; i < kSuffixLength; ++i) {
+    suffix += kSuffixChars[bits % 62];
     bits /= 62;
   }
   return suffix;
@@ -61,6 +63,14 @@ bool NoUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err 
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A name that this program gives its hidden files, and no other: the prefix
+// and exactly the suffix it draws. A person's ".~brevan-notes.txt" is not one.
+bool IsHiddenName(const char* name) {
+  size_t prefix = sizeof kTempPrefix - 1;
+  return std::strncmp(name, kTempPrefix, prefix) == 0 && std::strlen(name) == prefix + kSuffixLength &&
+         std::strspn(name + prefix, kSuffixChars) == kSuffixLength;
+}
+
 // Removes the hidden files of writers that are gone: each writer holds
 // its file locked for as long as it lives.
 void RemoveLeftovers(int folder) {
@@ -74,7 +84,7 @@ void RemoveLeftovers(int folder) {
   bool removed = false;
   while (struct dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
-    if (std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) != 0) continue;
+    if (!IsHiddenName(name)) continue;
     int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat opened, named;
@@ -101,8 +111,11 @@ int CreateNamedFile(int folder, mode_t mode, std::string* name) {
       return -1;
     }
     struct stat opened, named;
+    // Where the file system has no locks, no cleaner can take one either,
+    // and the file serves unlocked.
+    flock(fd, LOCK_EX);
     // A cleaner that came between the creation and the lock has removed it.
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &opened) == 0 &&
+    if (fstat(fd, &opened) == 0 &&
         fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(opened, named)) {
       *name = candidate;
       return fd;
@@ -187,13 +200,15 @@ BOOL CFileReplacement::Create(const std::string& target, ExistingFile existing) 
   if (m_folder < 0) return Fail(errno);
   RemoveLeftovers(m_folder);
   struct stat st;
-  if (existing == ExistingFile::Refuse && fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    return Fail(EEXIST);
-  if (named) m_fd = CreateNamedFile(m_folder, 0666, &m_temp);
+  bool there = fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existing == ExistingFile::Refuse && there) return Fail(EEXIST);
+  // A named file that is to replace another is private until the commit
+  // gives it that file's mode: made with the umask's, it would show a
+  // private report to everyone meanwhile.
+  if (named) m_fd = CreateNamedFile(m_folder, there && S_ISREG(st.st_mode) ? 0600 : 0666, &m_temp);
   if (m_fd < 0) return Fail(errno);
   // Locked from the start, in case it is given a hidden name later.
   if (m_temp.empty()) flock(m_fd, LOCK_EX);
-  if (existing == ExistingFile::Replace && !KeepOlderFileAttributes()) return FALSE;
   return TRUE;
 }
 
@@ -246,6 +261,8 @@ BOOL CFileReplacement::PutInPlace() {
 
 BOOL CFileReplacement::Commit() {
   if (m_fd < 0) return Fail(EBADF);
+  // The older file's mode and group as they are now, at the end.
+  if (m_existing == ExistingFile::Replace && !KeepOlderFileAttributes()) return FALSE;
   // On the disk before it gets the name: after a crash the target holds the
   // older contents or the new, never an empty or partial file.
   if (fsync(m_fd) != 0) return Fail(errno);

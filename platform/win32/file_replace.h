@@ -11,7 +11,8 @@
 // Where the file system has no unnamed files, or replacing needs a name to
 // rename from, a hidden ".~brevan-XXXXXX" file stands in the folder for a
 // moment. It is locked by its writer for as long as the writer lives, and
-// any later writer in that folder removes the ones whose writer is gone.
+// any later writer in that folder removes the ones whose writer is gone
+// (where the file system keeps no locks, a killed writer's file stays).
 //
 // A symbolic link at the path is kept: the file it names is written, in
 // that file's own folder. A new file gets what the umask leaves of 0666; a

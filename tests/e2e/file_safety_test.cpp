@@ -324,6 +324,30 @@ TEST(FileSafety, WithoutUnnamedFilesAKilledWritersHiddenFileGoesAtTheNextRun) {
   EXPECT_EQ(FolderNames(w.out.path()), (std::set<std::string>{"fallback.xlsx", "next.xlsx", "report.xlsx"}));
 }
 
+// Without /proc an unnamed file could never be given its name: the hidden
+// file stands in. Where the file system refuses locks as well (some network
+// shares), the hidden file still serves, once, and goes when it is in place.
+TEST(FileSafety, WithoutProcOrLocksTheReportIsSavedAndNothingStaysBeside) {
+  REQUIRE_ROOT("a private mount namespace (unshare)");
+  REQUIRE_STRACE();
+  REQUIRE_WORKBOOK_READER();
+  World w;
+  w.out.Write("report.xlsx", "the older report\n");
+  for (bool overwrite : {false, true}) {
+    std::string output = overwrite ? w.Output() : w.Output("new.xlsx");
+    std::vector<std::string> argv = {"unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc || exit 125; exec \"$@\"",
+                                     "sh", "strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null",
+                                     "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK", BREVAN_EXECUTABLE};
+    for (const std::string& a : w.Arguments(output, overwrite)) argv.push_back(a);
+    ChildProcess child(argv, w.out.path(), {"TZ=Europe/Moscow"});
+    BrevanRun run = child.Wait(kSeconds);
+    ASSERT_NE(run.status, 125) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Cells(output).count("A301"), 1u) << output;
+  }
+  EXPECT_EQ(FolderNames(w.out.path()), (std::set<std::string>{"new.xlsx", "report.xlsx"}));
+}
+
 // Row 15: the folder is flushed after the new name is in it, so a power
 // cut after exit 0 keeps the report.
 TEST(FileSafety, TheFolderIsFlushedAfterTheNewNameIsInIt) {
@@ -383,46 +407,33 @@ TEST(FileSafety, ASignalDuringOrAfterTheSaveLeavesTheSavedWorkbook) {
 // Row 3: no --overwrite, and a file appears at the path while the workbook
 // is written.
 
-// The pid of the traced brevan: strace's child of that name (strace starts
-// short-lived children of its own first).
-pid_t TracedChild(pid_t strace) {
-  std::ifstream children("/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children");
-  for (pid_t pid = 0; children >> pid;)
-    if (TempFolder::ReadFile("/proc/" + std::to_string(pid) + "/comm") == "brevan\n") return pid;
+// The pid on the first line of strace's log `log` that holds `event`; 0
+// while there is none.
+pid_t PidAt(const std::string& log, const std::string& event) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(event) != std::string::npos) return static_cast<pid_t>(std::atol(line.c_str()));
   return 0;
-}
-
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() && (text[paren + 2] == 'T' || text[paren + 2] == 't');
 }
 
 TEST(FileSafety, AFileThatAppearsWhileTheWorkbookIsWrittenIsNotReplaced) {
   REQUIRE_STRACE();
   World w;
   // Stopped at the new workbook's fsync: everything is written, nothing is
-  // at the path yet.
-  std::vector<std::string> argv = {"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+  // at the path yet. strace's log says when the stop has taken hold, and
+  // again when the run goes on.
+  std::string log = w.spare.Path("stop.log");
+  std::vector<std::string> argv = {"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", log, "-e", "trace=fsync",
                                    "-e", "inject=fsync:signal=STOP:when=1", BREVAN_EXECUTABLE};
   for (const std::string& a : w.Arguments(w.Output(), false)) argv.push_back(a);
   ChildProcess child(argv, w.out.path(), {"TZ=Europe/Moscow"});
-  // Stopped for a while: strace's own stops at each system call are short.
   pid_t brevan = 0;
-  int stoppedFor = 0;
-  for (int waited = 0; child.Running() && stoppedFor < 300 && waited < 120000; ++waited) {
-    brevan = TracedChild(child.pid());
-    stoppedFor = brevan && Stopped(brevan) ? stoppedFor + 1 : 0;
-    usleep(1000);
-  }
-  ASSERT_EQ(stoppedFor, 300) << "brevan never stopped at its fsync";
+  while (child.Running() && !(brevan = PidAt(log, "--- stopped by SIGSTOP ---"))) usleep(10000);
+  ASSERT_NE(brevan, 0) << "brevan never stopped at its fsync";
   w.out.Write("report.xlsx", "another program's file\n");
-  // A SIGCONT that comes before strace has delivered the stop is lost: it
-  // is sent until the run goes on.
-  for (int tries = 0; child.Running() && tries < 100; ++tries) {
+  while (child.Running() && !PidAt(log, "--- SIGCONT ")) {
     kill(brevan, SIGCONT);
-    usleep(100000);
+    usleep(10000);
   }
   BrevanRun run = child.Wait(kSeconds);
   EXPECT_EQ(run.status, 1) << run.err;
@@ -480,6 +491,11 @@ TEST(FileSafety, AWorkerThreadThatCannotStartLeavesTheWorkToTheCaller) {
 }
 
 TEST(FileSafety, MemoryThatCannotBeHadIsAMessageAndLeavesTheOlderReport) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' own shadow memory is far larger than any address-space
+  // limit that leaves the program room to fail by itself.
+  GTEST_SKIP() << "no address-space limit for a sanitizer build";
+#endif
   World w(400000);
   w.out.Write("report.xlsx", "the older report\n");
   std::map<std::string, Entry> shopBefore = Snapshot(w.shop.path());
@@ -678,6 +694,34 @@ TEST(FileSafety, AReplacedReportKeepsItsModeAndGroup) {
     EXPECT_EQ(st.st_gid, c.gid);
     EXPECT_EQ(TempFolder::ReadFile(w.Output()).substr(0, 2), "PK");
   }
+}
+
+// Without unnamed files the new workbook has a name in the folder from its
+// first moment: replacing a private report, it is made private, not open to
+// everyone until it takes the older file's mode (a reader quick enough
+// would keep it open and read the whole report). strace's log shows the
+// mode each hidden file is made with.
+TEST(FileSafety, WithoutUnnamedFilesTheNewFileOfAPrivateReportIsNeverOpenToOthers) {
+  REQUIRE_STRACE();
+  REQUIRE_WORKBOOK_READER();
+  World w;
+  w.out.Write("report.xlsx", "the older report\n");
+  ASSERT_EQ(chmod(w.Output().c_str(), 0600), 0);
+  std::string log = w.spare.Path("made.log");
+  BrevanRun run = w.RunTraced("openat", {"openat:error=EOPNOTSUPP:when=1"}, w.Output(), true,
+                              {"-P", w.out.path(), "-o", log});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(log);
+  std::vector<std::string> made;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(kHidden) != std::string::npos && line.find("O_CREAT") != std::string::npos) made.push_back(line);
+  ASSERT_FALSE(made.empty()) << "no hidden file was made";
+  for (const std::string& line : made) EXPECT_NE(line.find(", 0600)"), std::string::npos) << line;
+  struct stat st;
+  ASSERT_EQ(stat(w.Output().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(0600));
+  EXPECT_EQ(Cells(w.Output()).count("A301"), 1u);
+  EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"});
 }
 
 TEST(FileSafety, ALinkAtThePathCountsAndIsKept) {

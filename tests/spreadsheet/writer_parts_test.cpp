@@ -1,6 +1,9 @@
 // The pieces of the streaming writer on their own: chunks deflated apart
 // that join into one stream, the shared-strings table, the spool, the zip
 // container with zip64 records.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/win32/file_replace.h"
 #include "tests/spreadsheet/server_session.h"
 #include "tests/spreadsheet/workbook_reader.h"
+#include "tests/win32/in_child.h"
 
 using namespace spreadsheet;
 
@@ -136,6 +140,31 @@ TEST(SpoolTest, GivesBackWhatItWasGivenInMemoryAndBeyond) {
     return true;
   }));
   EXPECT_TRUE(read == expected);
+}
+
+// Without a spool folder and without $HOME (a dialog started with an empty
+// environment from the shop's folder), the spool's file goes to the home
+// folder of the password database, never into the working folder.
+TEST(SpoolTest, WithoutHomeTheSpoolStaysOutOfTheWorkingFolder) {
+  char pattern[] = "/tmp/brevan-spool-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  std::string work = pattern;
+  std::string answer = RunInChild([&] {
+    if (unsetenv("HOME") != 0 || chdir(work.c_str()) != 0) return std::string("setup failed");
+    CSpool spool;
+    if (spool.Append(std::string(size_t(5) << 20, 'x')) != 0) return std::string("append failed");
+    std::string spools;
+    for (int fd = 3; fd < 1024; ++fd) {
+      char target[4096];
+      ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)).find("(deleted)") != std::string::npos)
+        spools += std::string(target, static_cast<size_t>(n)) + ";";
+    }
+    return spools;
+  });
+  rmdir(work.c_str());
+  EXPECT_NE("", answer);
+  EXPECT_EQ(std::string::npos, answer.find(work + "/")) << answer;
 }
 
 TEST(ZipWriterTest, EntriesReadBackWithAndWithoutZip64Records) {

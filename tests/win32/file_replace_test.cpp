@@ -95,6 +95,22 @@ TEST(FileReplacement, ReplacingFileTakesTheOlderFilesMode) {
   }
 }
 
+// The older file made private while the new one is written (a person
+// restricting a report during a long export): the new file takes the mode
+// the older one has when it is replaced, not the one it had at the start.
+TEST(FileReplacement, ReplacingFileTakesTheModeTheOlderFileHasAtTheEnd) {
+  TempFolder folder;
+  folder.Write("report.xlsx", "old");
+  ASSERT_EQ(0, chmod(folder.Path("report.xlsx").c_str(), 0644));
+  CFileReplacement file;
+  ASSERT_TRUE(file.Create(folder.Path("report.xlsx"), ExistingFile::Replace));
+  ASSERT_TRUE(file.Write("new", 3));
+  ASSERT_EQ(0, chmod(folder.Path("report.xlsx").c_str(), 0600));
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(static_cast<mode_t>(0600), ModeOf(folder.Path("report.xlsx")));
+  EXPECT_EQ("new", folder.Read("report.xlsx"));
+}
+
 // Symptom: a file that appeared at the path while the new one was written
 // was silently replaced.
 TEST(FileReplacement, RefusingAnExistingFileKeepsOneThatAppearsMeanwhile) {
@@ -137,10 +153,13 @@ TEST(FileReplacement, ALinkStaysAndTheFileItNamesIsWritten) {
 }
 
 // A hidden file whose writer is gone is removed by the next writer in its
-// folder; one whose writer still holds it stays.
+// folder; one whose writer still holds it stays, and so do files that only
+// look like one (a person's own, named alike).
 TEST(FileReplacement, NextWriterRemovesTheHiddenFilesOfWritersThatAreGone) {
   TempFolder folder;
   folder.Write(".~brevan-gone01", "left by a writer that was killed");
+  const std::vector<std::string> notOurs = {".~brevan-notes.txt", ".~brevan-gone0", ".~brevan-a_b-cd", ".~brevan-"};
+  for (const std::string& name : notOurs) folder.Write(name, "someone else's");
   std::string held = folder.Path(".~brevan-held01");
   folder.Write(".~brevan-held01", "its writer still runs");
   int fd = open(held.c_str(), O_RDONLY);
@@ -153,7 +172,10 @@ TEST(FileReplacement, NextWriterRemovesTheHiddenFilesOfWritersThatAreGone) {
   });
   close(fd);
   EXPECT_EQ("created", answer);
-  EXPECT_EQ(std::vector<std::string>{".~brevan-held01"}, Entries(folder.path()));
+  std::vector<std::string> kept = notOurs;
+  kept.push_back(".~brevan-held01");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, Entries(folder.path()));
 }
 
 TEST(FileReplacement, CreateFailsWithTheReason) {
