@@ -328,6 +328,10 @@ TEST(FileSafety, WithoutUnnamedFilesAKilledWritersHiddenFileGoesAtTheNextRun) {
 // file stands in. Where the file system refuses locks as well (some network
 // shares), the hidden file still serves, once, and goes when it is in place.
 TEST(FileSafety, WithoutProcOrLocksTheReportIsSavedAndNothingStaysBeside) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer cannot start a program without /proc.
+  GTEST_SKIP() << "no /proc-less run for an AddressSanitizer build";
+#endif
   REQUIRE_ROOT("a private mount namespace (unshare)");
   REQUIRE_STRACE();
   REQUIRE_WORKBOOK_READER();
