@@ -15,6 +15,7 @@
 #include "db/database_activity.h"
 #include "db/firebird_database.h"
 #include "db/sqlite_database.h"
+#include "platform/spreadsheet/spool.h"
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
@@ -94,6 +95,9 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
 
   BOOL connected = FALSE;
   if (NetworkModeNumber(networkMode) == 0) {
+    // A sort that outgrows its memory goes on beside the workbook's spool,
+    // on the disk that is to take the workbook: $TMPDIR plays no part.
+    SetSQLiteTemporaryFolder(spreadsheet::SpoolFolder());
     m_pDatabase = new CSQLiteDatabase(SQLiteAccess::ReadOnly);
     connected = m_pDatabase->Connect(GetProgramFolder() + "/kesto.db", "", "", error);
   } else {

@@ -110,6 +110,12 @@ bool NeedsRepair(int extendedCode) {
 }
 }  // namespace
 
+void SetSQLiteTemporaryFolder(const std::string& folder) {
+  if (sqlite3_temp_directory && folder == sqlite3_temp_directory) return;
+  sqlite3_free(sqlite3_temp_directory);
+  sqlite3_temp_directory = folder.empty() ? nullptr : sqlite3_mprintf("%s", folder.c_str());
+}
+
 sqlite3_stmt* CSQLiteDatabase::StatementOf(CAbstractRecordset* recordset) {
   auto* own = dynamic_cast<CSQLiteRecordset*>(recordset);
   return own ? own->m_pStatement : nullptr;
@@ -162,10 +168,10 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
                  static_cast<long long>(size), pageSize);
     return FALSE;
   }
-  // Sorting and grouping keep their temporary tables in memory: no file of
-  // the library's goes to $TMPDIR, which may be missing, full or another
-  // user's.
-  if (m_access == SQLiteAccess::ReadOnly) sqlite3_exec(m_pDatabase, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+  // A sort keeps up to 16 MB in memory (the page cache's size) before it
+  // goes on in files in the temporary folder (SetSQLiteTemporaryFolder): a
+  // report of a few hundred thousand rows sorts without a file.
+  if (m_access == SQLiteAccess::ReadOnly) sqlite3_exec(m_pDatabase, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
   if (m_access == SQLiteAccess::ReadOnly &&
       sqlite3_exec(m_pDatabase, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK &&
       NeedsRepair(sqlite3_extended_errcode(m_pDatabase))) {

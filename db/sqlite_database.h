@@ -4,6 +4,8 @@
 // held by the shop program fails at once with "database is locked".
 #pragma once
 
+#include <string>
+
 #include "db/abstract_database.h"
 
 struct sqlite3;
@@ -16,6 +18,13 @@ struct sqlite3_stmt;
 // cannot write). A file that first needs such a repair is refused with a
 // message saying that the shop program must open it first.
 enum class SQLiteAccess { ReadWrite, ReadOnly };
+
+// The folder for the library's temporary files, for every connection from
+// now on: a sort or grouping too large for its share of memory goes on in
+// files there, removed as soon as they are opened. One setting for the
+// whole process: change it only while no connection is in use. Unset (or
+// empty), the library takes $TMPDIR or /tmp.
+void SetSQLiteTemporaryFolder(const std::string& folder);
 
 class CSQLiteDatabase : public CAbstractDatabase {
  public:

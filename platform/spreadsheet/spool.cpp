@@ -17,7 +17,7 @@ namespace {
 const size_t kMemoryLimit = size_t(4) << 20;
 const size_t kReadPiece = size_t(1) << 20;
 
-std::string& SpoolFolder() {
+std::string& FolderSet() {
   static std::string folder;
   return folder;
 }
@@ -37,7 +37,9 @@ std::string HomeFolder() {
 
 }  // namespace
 
-void SetSpoolFolder(const std::string& folder) { SpoolFolder() = folder; }
+void SetSpoolFolder(const std::string& folder) { FolderSet() = folder; }
+
+std::string SpoolFolder() { return FolderSet().empty() ? HomeFolder() : FolderSet(); }
 
 CSpool::~CSpool() { Clear(); }
 
@@ -50,9 +52,7 @@ void CSpool::Clear() {
 }
 
 int CSpool::OpenFile() {
-  std::string folder = SpoolFolder();
-  if (folder.empty()) folder = HomeFolder();
-  int fd = OpenUnnamedFile(folder);
+  int fd = OpenUnnamedFile(SpoolFolder());
   if (fd < 0) return errno;
   m_fd = fd;
   return 0;

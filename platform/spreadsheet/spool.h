@@ -20,6 +20,8 @@ namespace spreadsheet {
 // the file they are to be saved as, when the caller knows it before the
 // rows are written. Unset (or empty): the person's home folder.
 void SetSpoolFolder(const std::string& folder);
+// The folder the spools made now go to.
+std::string SpoolFolder();
 
 class CSpool {
  public:
