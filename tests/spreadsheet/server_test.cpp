@@ -376,29 +376,35 @@ class SaveCutShortTest : public ServerTest {
 TEST_F(SaveCutShortTest, AFileSizeLimitFailsTheSaveAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(FillSheet());
   std::string path = m_folder.File("Закупки.xlsx");
-  // The size of the whole package, saved by a child without a limit.
-  std::string whole = RunInChild([&] {
-    struct stat st;
-    if (SaveAs(path) != S_OK || stat(path.c_str(), &st) != 0) return std::string("0");
-    unlink(path.c_str());
-    return std::to_string(st.st_size);
-  });
-  rlim_t size = static_cast<rlim_t>(std::stoll(whole));
-  ASSERT_GT(size, 8 * 1024u) << "the sheet is meant to be larger than a few parts";
+  // The size of the whole package, saved without a limit by a child of the
+  // process that then saves with the limit, a moment before it: the time
+  // stamp of docProps/core.xml, and with it the deflated size, is the same.
+  auto wholeSize = [&]() -> rlim_t {
+    std::string whole = RunInChild([&] {
+      struct stat st;
+      if (SaveAs(path) != S_OK || stat(path.c_str(), &st) != 0) return std::string("0");
+      unlink(path.c_str());
+      return std::to_string(st.st_size);
+    });
+    return static_cast<rlim_t>(std::stoll(whole));
+  };
+  ASSERT_GT(wholeSize(), 8 * 1024u) << "the sheet is meant to be larger than a few parts";
   const struct {
     const char* name;
-    rlim_t limit;
+    rlim_t (*limit)(rlim_t size);
   } cases[] = {
-      {"inside the first part", 100},
-      {"below the package itself", 4 * 1024},
-      {"inside the sheet part", size / 2},
-      {"the end record's last byte", size - 1},
+      {"inside the first part", [](rlim_t) -> rlim_t { return 100; }},
+      {"below the package itself", [](rlim_t) -> rlim_t { return 4 * 1024; }},
+      {"inside the sheet part", [](rlim_t size) { return size / 2; }},
+      {"the end record's last byte", [](rlim_t size) { return size - 1; }},
   };
   for (const auto& c : cases) {
     // The child saves; the workbook of the test program stays unsaved.
     std::string answer = RunInChild([&] {
+      rlim_t size = wholeSize();
+      if (size == 0) return std::string("the whole package could not be saved");
       signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {c.limit, RLIM_INFINITY};
+      struct rlimit limit = {c.limit(size), RLIM_INFINITY};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
       return std::to_string(SaveAs(path));
     });
