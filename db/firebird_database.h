@@ -9,7 +9,7 @@
 // commits it when it is closed), and otherwise run inside the open one.
 //
 // Every client failure becomes FALSE with the client's messages (see
-// GetStatusText). The client's types stay in the .cpp: handles are the
+// GetStatusText). The client's types stay in the .cpp files: handles are the
 // client's 32-bit handle values, status vectors arrays of intptr_t.
 #pragma once
 
@@ -90,6 +90,9 @@ class CFireBirdDatabase : public CAbstractDatabase {
 
  private:
   friend class CFireBirdRecordset;
+
+  // Every statement is run in SQL dialect 1.
+  static const int kDialect = 1;
 
   // Our recordset behind the interface pointer, or null (and the message
   // that the statement was not prepared) for anything else.

@@ -16,7 +16,6 @@
 #include "support/utf8.h"
 
 namespace {
-const int kDialect = 1;
 const char kNoMemoryForColumns[] = "Not enough memory to describe the query's result columns";
 const char kNoMemoryForParams[] = "Not enough memory to describe the query's parameters";
 
@@ -84,7 +83,7 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     return FALSE;
   }
   const ISC_STATUS prepared =
-      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, kDialect, Area(m_resultArea));
+      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, CFireBirdDatabase::kDialect, Area(m_resultArea));
   NoteDatabaseAnswer();
   if (prepared) {
     error = m_pDatabase->GetStatusText(status);
