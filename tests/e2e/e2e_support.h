@@ -16,6 +16,11 @@
 // runs without strace. Without the sanitizers the setting does nothing.
 inline const char* const kNoLeakCheckUnderStrace = "ASAN_OPTIONS=detect_leaks=0";
 
+// A socket listening on a free loopback port, for the tests that stand a
+// server of their own in for the shop's: the descriptor (-1 when none could
+// be had) and the port it took.
+int ListenOnLoopback(int& port);
+
 struct BrevanRun {
   int status = -1;  // exit status; 128 + signal when killed by one
   std::string out;

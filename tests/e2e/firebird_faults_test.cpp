@@ -123,15 +123,8 @@ int FreePort() {
 class ForeignService {
  public:
   ForeignService() {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 8) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    m_port = ntohs(address.sin_port);
+    m_listener = ListenOnLoopback(m_port);
+    if (m_listener < 0) return;
     m_thread = std::thread([this] {
       for (;;) {
         int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);

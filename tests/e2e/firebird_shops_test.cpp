@@ -411,16 +411,7 @@ ProcessLook Look(pid_t pid) {
 // that turns to it waits for the server until its connect timeout.
 class SilentServer {
  public:
-  SilentServer() {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener >= 0 && bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        listen(m_listener, 8) == 0 && getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      m_port = ntohs(address.sin_port);
-  }
+  SilentServer() { m_listener = ListenOnLoopback(m_port); }
   ~SilentServer() {
     if (m_listener >= 0) close(m_listener);
   }
