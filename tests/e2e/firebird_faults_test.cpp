@@ -44,6 +44,7 @@
 #include "tests/firebird/firebird_test_support.h"
 #include "tests/fixtures/shop_fixture.h"
 #include "tests/common/temp_folder.h"
+#include "tests/common/time_bounds.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 extern char** environ;
@@ -179,8 +180,10 @@ class OwnServer {
     m_server.host = "127.0.0.1";
     m_server.password = MadeUpPassword();
     m_server.folder = m_folder.path();
-    if (RunProgram({BREVAN_TEST_SERVER_SCRIPT, "start", m_folder.path()}, {"BREVAN_FB_PASSWORD=" + m_server.password}) !=
-        0) {
+    // The script's wait for the server stretches as the tests' bounds do.
+    if (RunProgram({BREVAN_TEST_SERVER_SCRIPT, "start", m_folder.path()},
+                   {"BREVAN_FB_PASSWORD=" + m_server.password,
+                    "BREVAN_TEST_TIME_FACTOR=" + std::to_string(kTestTimeFactor)}) != 0) {
       *error = "scripts/firebird-test-server could not start a server in " + m_folder.path();
       return false;
     }
@@ -856,11 +859,12 @@ TEST_F(FirebirdLargeShopTest, AFrozenServerEndsTheRunAtTheFirstSignalOrAtTheTime
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     if (c.signal) {
       EXPECT_TRUE(stillRunning) << "the run ended before the signal";
-      EXPECT_LT(ended - signalled, std::chrono::seconds(2)) << "the signal did not end the run at once";
+      EXPECT_LT(ended - signalled, Stretched(std::chrono::seconds(2))) << "the signal did not end the run at once";
     } else {
       EXPECT_NE(run.err.find(server), std::string::npos) << "the server is not named: " << run.err;
       EXPECT_GE(ended - frozenAt, std::chrono::seconds(3) - std::chrono::milliseconds(100));
-      EXPECT_LT(ended - frozenAt, std::chrono::seconds(6)) << "the timeout did not end the run";
+      EXPECT_LT(ended - frozenAt, std::chrono::seconds(3) + Stretched(std::chrono::seconds(3)))
+          << "the timeout did not end the run";
     }
     EXPECT_NE(access(m_scene->OutputPath(output).c_str(), F_OK), 0) << "a file at the path";
     m_scene->ExpectNoPassword(run, {m_own.server().password});
@@ -881,7 +885,7 @@ TEST_F(FirebirdLargeShopTest, AServerFrozenBeforeTheConnectionIsNamedAsNotAnswer
   const auto sent = std::chrono::steady_clock::now();
   signalled.Signal(SIGTERM);
   BrevanRun interrupted = signalled.Wait(60);
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, Stretched(std::chrono::seconds(2)));
   EXPECT_EQ(interrupted.status, 128 + SIGTERM) << interrupted.err;
   EXPECT_EQ(interrupted.err, "brevan export: прервано\n");
 
@@ -893,7 +897,7 @@ TEST_F(FirebirdLargeShopTest, AServerFrozenBeforeTheConnectionIsNamedAsNotAnswer
   EXPECT_EQ(run.err, std::string(kConnectFailed) +
                          "the server did not answer within 30 seconds (connection rejected by remote interface)\n");
   EXPECT_GE(took, std::chrono::seconds(29));
-  EXPECT_LT(took, std::chrono::seconds(40));
+  EXPECT_LT(took, std::chrono::seconds(30) + Stretched(std::chrono::seconds(10)));
   m_scene->ExpectNoPassword(run, {m_own.server().password});
   m_scene->ExpectOldReportKept();
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/common/temp_folder.h"
+#include "tests/common/time_bounds.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/firebird/firebird_test_support.h"
 #include "tests/spreadsheet/workbook_reader.h"
@@ -444,7 +445,7 @@ TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
                         "--folder", m_shop.path(), "--output", Workbook()},
                        m_out.path(), {"TZ=Europe/Moscow"});
     ProcessLook look;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + Stretched(std::chrono::seconds(10));
     while (!(look = Look(child.pid())).catchesTerm || !look.brevan) {
       if (!child.Running() || std::chrono::steady_clock::now() > until) break;
     }
@@ -454,7 +455,7 @@ TEST_F(FirebirdShopTest, ASignalJustAfterTheStartIsTheCommands) {
     child.Signal(SIGTERM);
     if (delay == 0 && look.threads == 1) ++beforeAnyWork;
     BrevanRun run = child.Wait(60);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, Stretched(std::chrono::seconds(2)));
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
     EXPECT_EQ(run.err, "brevan export: прервано\n");
     EXPECT_EQ(run.out, "");
