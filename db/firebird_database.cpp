@@ -38,6 +38,7 @@ void RefuseClientShutdownOnSignals() {
 }  // namespace
 
 CFireBirdDatabase::~CFireBirdDatabase() {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   if (m_hAttachment != 0 && m_hTransaction == 0) {
     ISC_STATUS_ARRAY status;
     if (isc_detach_database(status, &m_hAttachment) == 0) m_hAttachment = 0;
@@ -132,6 +133,7 @@ BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const ch
 }
 
 BOOL CFireBirdDatabase::Disconnect() {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   if (m_hTransaction != 0) return FALSE;
   ISC_STATUS_ARRAY status;
   if (isc_detach_database(status, &m_hAttachment)) return FALSE;
@@ -140,6 +142,7 @@ BOOL CFireBirdDatabase::Disconnect() {
 }
 
 BOOL CFireBirdDatabase::StartTransaction(const char* options, int length, CString& error) {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   ISC_STATUS_ARRAY status;
   if (isc_start_transaction(status, &m_hTransaction, 1, &m_hAttachment, length, options)) {
     error = GetStatusText(status);
@@ -150,6 +153,7 @@ BOOL CFireBirdDatabase::StartTransaction(const char* options, int length, CStrin
 }
 
 void CFireBirdDatabase::RollbackQuietly() {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   ISC_STATUS_ARRAY status;
   isc_rollback_transaction(status, &m_hTransaction);
   m_hTransaction = 0;
@@ -164,6 +168,7 @@ BOOL CFireBirdDatabase::BeginTransaction(CString& error) {
 }
 
 BOOL CFireBirdDatabase::EndOpenTransaction(TransactionEnd end, CString& error) {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   ISC_STATUS_ARRAY status;
   ISC_STATUS result = end == TransactionEnd::Commit ? isc_commit_transaction(status, &m_hTransaction)
                                                     : isc_rollback_transaction(status, &m_hTransaction);

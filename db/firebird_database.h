@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "db/abstract_database.h"
@@ -109,4 +110,8 @@ class CFireBirdDatabase : public CAbstractDatabase {
 
   unsigned int m_hAttachment = 0;
   unsigned int m_hTransaction = 0;
+  // Held around every call into the client for this connection: the rows
+  // a recordset fetches ahead (firebird_read_ahead.h) are fetched on
+  // threads of their own, while the caller goes on using the connection.
+  std::recursive_mutex m_clientCalls;
 };

@@ -66,6 +66,7 @@ CFireBirdRecordset::~CFireBirdRecordset() { Close(); }
 // ---- statement life cycle (called by the database) ----
 
 BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
+  std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   ISC_STATUS_ARRAY status;
   if (isc_dsql_allocate_statement(status, &m_pDatabase->m_hAttachment, &m_hStatement)) {
     error = m_pDatabase->GetStatusText(status);
@@ -135,6 +136,8 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
 }
 
 BOOL CFireBirdRecordset::Execute(CString& error) {
+  StopReadingAhead();
+  std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   for (int i = 0; i < ParamCount(); ++i) {
     if (!VarOf(m_paramArea, i).sqldata) {
       error.Format("No value has been bound to parameter %d", i);
@@ -154,11 +157,15 @@ BOOL CFireBirdRecordset::Execute(CString& error) {
   m_bAfterLast = FALSE;
   m_bFetchFailed = FALSE;
   m_strFetchError.Empty();
+  m_nFetched = 0;
+  m_bReadAheadTried = FALSE;
   return TRUE;
 }
 
 BOOL CFireBirdRecordset::Reset(CString& error) {
+  StopReadingAhead();
   if (!m_bExecuted) return TRUE;
+  std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   // Only a statement with result columns has a cursor to close: closing
   // none (a prepared INSERT run again) is refused by the server.
   ISC_STATUS_ARRAY status;
@@ -180,10 +187,36 @@ BOOL CFireBirdRecordset::Fetch() {
     m_bAfterLast = TRUE;
     return FALSE;
   }
+  if (m_nFetched == 1 && !m_bReadAheadTried) {
+    m_bReadAheadTried = TRUE;
+    CFireBirdDatabase* database = m_pDatabase;
+    m_readAhead = CFireBirdReadAhead::Start(m_hStatement, m_resultArea, &database->m_clientCalls,
+                                            [database](const intptr_t* status) {
+                                              return database->GetStatusText(status);
+                                            });
+  }
+  if (m_readAhead) {
+    CString error;
+    switch (m_readAhead->Take(m_resultArea, error)) {
+      case CFireBirdReadAhead::Next::Row:
+        m_bRowCurrent = TRUE;
+        return TRUE;
+      case CFireBirdReadAhead::Next::Failed:
+        m_bFetchFailed = TRUE;
+        m_strFetchError = error;
+        break;
+      case CFireBirdReadAhead::Next::End:
+        break;
+    }
+    m_bAfterLast = TRUE;
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   ISC_STATUS_ARRAY status;
   ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea));
   NoteDatabaseAnswer();
   if (result == 0) {
+    if (m_nFetched < 2) ++m_nFetched;
     m_bRowCurrent = TRUE;
     return TRUE;
   }
@@ -195,6 +228,8 @@ BOOL CFireBirdRecordset::Fetch() {
   return FALSE;
 }
 
+void CFireBirdRecordset::StopReadingAhead() { m_readAhead.reset(); }
+
 BOOL CFireBirdRecordset::GetFetchError(CString& error) {
   if (!m_bFetchFailed) return FALSE;
   error = m_strFetchError;
@@ -202,6 +237,8 @@ BOOL CFireBirdRecordset::GetFetchError(CString& error) {
 }
 
 void CFireBirdRecordset::Close() {
+  StopReadingAhead();
+  std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   BOOL hadStatement = FALSE;
   if (m_hStatement != 0) {
     ISC_STATUS_ARRAY status;
@@ -367,6 +404,7 @@ BOOL CFireBirdRecordset::ReadBlob(void* descriptor, char** data, int* size) {
   if (!var || BaseType(*var) != SQL_BLOB || !data) return FALSE;
   ISC_QUAD id;
   std::memcpy(&id, var->sqldata, sizeof id);
+  std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   int read = 0;
   BOOL ok = ReadFirebirdBlob(&m_pDatabase->m_hAttachment, &m_pDatabase->m_hTransaction, id, data, &read);
   if (size) *size = read;

@@ -10,12 +10,18 @@
 // but for columns of character set NONE, which come as their stored bytes. A VARCHAR column is fetched as fixed-length text; its
 // padding is removed on reading.
 //
+// From the second row on, the rows are fetched ahead on a thread of their
+// own (firebird_read_ahead.h); a statement read for one row starts none.
+//
 // Transaction: the recordset that found none open started one and commits
 // it on Close, which ends it for every other recordset of the connection
 // too; a recordset that found one open runs in it and leaves it alone.
 #pragma once
 
+#include <memory>
+
 #include "db/abstract_recordset.h"
+#include "db/firebird_read_ahead.h"
 #include "db/firebird_sqlda.h"
 
 class CFireBirdDatabase;
@@ -88,6 +94,9 @@ class CFireBirdRecordset : public CAbstractRecordset {
   // The descriptor when a row is current and its value is not NULL.
   void* ValueAt(int column);
   BOOL ReadBlob(void* descriptor, char** data, int* size);
+  // Ends the read-ahead, if one runs; before the statement is reset, run
+  // again or freed.
+  void StopReadingAhead();
   // GetInt of a value descriptor; a value beyond 32 bits ends the rows with
   // a read error (GetFetchError) and reads as 0.
   int ReadInt(void* descriptor);
@@ -104,4 +113,10 @@ class CFireBirdRecordset : public CAbstractRecordset {
   BOOL m_bAfterLast = FALSE;
   BOOL m_bFetchFailed = FALSE;
   CString m_strFetchError;
+  // Rows fetched since the statement was run, up to 2 (the read-ahead
+  // starts at the second), and the read-ahead once started; it is not
+  // tried again for the run when it could not start.
+  int m_nFetched = 0;
+  std::unique_ptr<CFireBirdReadAhead> m_readAhead;
+  BOOL m_bReadAheadTried = FALSE;
 };

@@ -22,6 +22,7 @@ const char kInternalParamError[] =
 }  // namespace
 
 BOOL CFireBirdDatabase::ExecuteSQL(const char* sql, CString& error) {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   CStringArray parts;
   SplitText(sql, parts, ';', '\'');
 
@@ -47,6 +48,7 @@ BOOL CFireBirdDatabase::ExecuteSQL(const char* sql, CString& error) {
 }
 
 BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int size, CString& error) {
+  std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   if (size <= 0 || !data) {
     CString copy(sql);
     copy.Replace("?", "NULL");
