@@ -1,5 +1,6 @@
 #include "export/sales_report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 
@@ -55,21 +56,27 @@ const char kQuery[] =
 // The purchase lots of the period's sale lines, all in one statement: the
 // links of each line with the purchase document of the linked purchase
 // line. By sale line id descending, as the main query gives the lines, so
-// that the row writer walks both together; within a line the oldest
-// purchase first (the document's date, then the purchase line). Two
-// parameters: the period's start and end, both inclusive.
+// that the row writer walks both together. Two parameters: the period's
+// start and end, both inclusive.
 //
 // The links are reached from the sale lines by their sale line column,
 // which the shop program may not index: both planners then read the links
 // once (SQLite scans them, or builds its automatic index; Firebird joins
 // them by hash), never once per line. The purchase line and document are
-// joined as outer joins that the WHERE makes inner again: Firebird keeps
-// the order of outer joins, so it looks up the purchase of the period's
-// links only, not of every link first (a fifth of its time); SQLite makes
-// them inner joins and plans as before.
+// joined as outer joins that the WHERE makes inner again, and the order
+// comes from outside the selection: Firebird keeps the order of outer
+// joins and sorts the links below them, on keys of the inner joins alone,
+// so it sorts narrow rows and looks up the purchases of the period's links
+// only, while the rows are read rather than before the first one (about
+// three fifths of its time before the first row). SQLite makes them inner
+// joins and reads the lines by descending id, with no sort. The order of
+// the lots within a line (lot_order.h) is the row writer's, so that the
+// sort needs no purchase.
 const char kLinkage[] =
-    "SELECT sale_lines.id AS sale_line_id, purchases.waybill_date, shipment_sales.quantity, "
-    "shipment_sales.buy_price, currencies.currency_code, purchases.waybill_number "
+    "SELECT * FROM ("
+    "SELECT sale_lines.id AS sale_line_id, shipment_sales.id AS link_id, purchase_lines.id AS purchase_line_id, "
+    "purchases.waybill_date, "
+    "shipment_sales.quantity, shipment_sales.buy_price, currencies.currency_code, purchases.waybill_number "
     "FROM shipment_sales "
     "INNER JOIN (SELECT waybill_items.id, last_payments.last_payment_date " SALE_LINES_FROM SALE_LINES_WHERE
     ") sale_lines ON shipment_sales.sell_item_id=sale_lines.id "
@@ -78,8 +85,9 @@ const char kLinkage[] =
     "LEFT OUTER JOIN currencies ON purchases.currency_id=currencies.id "
     "WHERE purchase_lines.id IS NOT NULL AND purchases.id IS NOT NULL "
     "AND sale_lines.last_payment_date>=? AND sale_lines.last_payment_date<=? "
-    "AND shipment_sales.is_production_sell=0 AND shipment_sales.is_production_buy=0 "
-    "ORDER BY 1 DESC, purchases.waybill_date, purchase_lines.id";
+    "AND shipment_sales.is_production_sell=0 AND shipment_sales.is_production_buy=0"
+    ") lots "
+    "ORDER BY 1 DESC";
 
 // A quantity at or below this counts as none.
 const double kNoQuantity = 0.001;
@@ -155,9 +163,11 @@ BOOL CSalesReport::NextLink(CString& error) {
   if (!m_bLinkCurrent) return !m_pLinkage->GetFetchError(error);
   if (!hadLink && !m_bLinksStarted) {
     CAbstractRecordset& link = *m_pLinkage;
-    m_link = {link.GetColumnIndex("sale_line_id"), link.GetColumnIndex("waybill_date"),
-              link.GetColumnIndex("quantity"),     link.GetColumnIndex("buy_price"),
-              link.GetColumnIndex("currency_code"), link.GetColumnIndex("waybill_number")};
+    m_link = {link.GetColumnIndex("sale_line_id"),  link.GetColumnIndex("link_id"),
+              link.GetColumnIndex("purchase_line_id"),
+              link.GetColumnIndex("waybill_date"),  link.GetColumnIndex("quantity"),
+              link.GetColumnIndex("buy_price"),     link.GetColumnIndex("currency_code"),
+              link.GetColumnIndex("waybill_number")};
   }
   m_nLinkLine = m_pLinkage->GetInt64(m_link.line);
   // The walk pairs the links with the lines by their order: a link out of
@@ -167,6 +177,30 @@ BOOL CSalesReport::NextLink(CString& error) {
     m_bLinkCurrent = FALSE;
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOL CSalesReport::ReadLots(int64_t lineId, CString& error, BOOL* linkFailed) {
+  m_lots.clear();
+  while (m_bLinkCurrent && m_nLinkLine == lineId) {
+    m_lots.emplace_back();
+    Lot& lot = m_lots.back();
+    CAbstractRecordset& link = *m_pLinkage;
+    if (!ReadQuantity(link, m_link.quantity, &lot.taken, error) ||
+        !ReadAmount(link, m_link.buyPrice, &lot.buyPrice, error))
+      return FALSE;
+    lot.order.date = ReadLotDate(link, m_link.date);
+    lot.order.purchaseLine = link.GetInt64(m_link.purchaseLine);
+    lot.order.link = link.GetInt64(m_link.link);
+    lot.date = ReadDate(link, m_link.date);
+    lot.number = link.GetString(m_link.number);
+    lot.currency = link.GetString(m_link.currency);
+    if (!NextLink(error)) {
+      *linkFailed = TRUE;
+      return FALSE;
+    }
+  }
+  std::sort(m_lots.begin(), m_lots.end(), [](const Lot& a, const Lot& b) { return LotBefore(a.order, b.order); });
   return TRUE;
 }
 
@@ -217,18 +251,16 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
     line.unitVat = vat;
   }
 
+  BOOL linkFailed = FALSE;
+  if (!ReadLots(lineId, error, &linkFailed))
+    return linkFailed ? RowWriteResult::LinkFailed : RowWriteResult::CellFailed;
   double rest = quantity;
-  while (m_bLinkCurrent && m_nLinkLine == lineId) {
-    double taken = 0, buyPrice = 0;
-    if (!ReadQuantity(*m_pLinkage, m_link.quantity, &taken, error) ||
-        !ReadAmount(*m_pLinkage, m_link.buyPrice, &buyPrice, error) || !StartSaleRow(line, taken, sheet, error) ||
-        !sheet.SetDate(9, ReadDate(*m_pLinkage, m_link.date), error) ||
-        !sheet.SetText(10, m_pLinkage->GetString(m_link.number), error) ||
-        !sheet.SetMoney(11, buyPrice * taken, error) ||
-        !sheet.SetText(12, m_pLinkage->GetString(m_link.currency), error) || !sheet.SetText(13, line.id, error))
+  for (const Lot& lot : m_lots) {
+    if (!StartSaleRow(line, lot.taken, sheet, error) || !sheet.SetDate(9, lot.date, error) ||
+        !sheet.SetText(10, lot.number, error) || !sheet.SetMoney(11, lot.buyPrice * lot.taken, error) ||
+        !sheet.SetText(12, lot.currency, error) || !sheet.SetText(13, line.id, error))
       return RowWriteResult::CellFailed;
-    rest -= taken;
-    if (!NextLink(error)) return RowWriteResult::LinkFailed;
+    rest -= lot.taken;
   }
 
   // The rest row leaves the purchase columns 9 to 12 empty.

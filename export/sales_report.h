@@ -9,7 +9,11 @@
 // two are walked together.
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "export/export_report.h"
+#include "export/lot_order.h"
 
 class CSalesReport : public CExportReport {
  public:
@@ -33,8 +37,19 @@ class CSalesReport : public CExportReport {
     int id, date, goodName, number, paymentDate, price, quantity, discount, currency, vat, taxMode, decimals;
   };
   struct LinkColumns {
-    int line, date, quantity, buyPrice, currency, number;
+    int line, link, purchaseLine, date, quantity, buyPrice, currency, number;
   };
+  // One link of the line being written, read before its rows are, as the
+  // lots of a line are put in order first.
+  struct Lot {
+    LotKey order;
+    std::optional<int64_t> date;
+    double taken = 0, buyPrice = 0;
+    CString number, currency;
+  };
+  // The links of the current line in `m_lots`, oldest purchase first; FALSE
+  // with a text when one could not be read.
+  BOOL ReadLots(int64_t lineId, CString& error, BOOL* linkFailed);
 
   CAbstractDatabase* m_pDatabase = nullptr;
   BOOL m_bLineColumnsFound = FALSE;
@@ -44,4 +59,5 @@ class CSalesReport : public CExportReport {
   BOOL m_bLinksStarted = FALSE;  // the first link has been fetched
   BOOL m_bLinkCurrent = FALSE;   // the linkage stands on a link not yet written
   int64_t m_nLinkLine = 0;       // that link's sale line
+  std::vector<Lot> m_lots;       // kept from line to line for its room
 };
