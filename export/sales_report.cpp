@@ -41,14 +41,23 @@ const ReportColumn kColumns[] = {
 
 // The main query: the sale lines with what their rows show, newest line
 // (highest id) first.
+//
+// The good is joined as an outer join that the WHERE makes inner again (a
+// line whose good is gone stays out). Firebird keeps the order of outer
+// joins and sorts the inner part below them: it looks up the goods of the
+// period's lines only, while the rows stream, instead of the good of every
+// line before the join with the documents, and its sort records do not
+// carry the good's name. SQLite still reaches the good by its key from
+// each line of its one scan, now after the line's payments.
 const char kQuery[] =
     "SELECT * FROM ("
     "SELECT waybill_items.id, waybills.waybill_date, goods.name AS good_name, waybills.waybill_number, "
     "last_payments.last_payment_date, "
     "waybill_items.price, waybill_items.quantity, waybill_items.discount, currencies.currency_code, "
     "waybill_items.vat, waybill_items.tax_mode, goods.decimal_places " SALE_LINES_FROM
-    "INNER JOIN goods ON waybill_items.goods_id=goods.id "
+    "LEFT OUTER JOIN goods ON waybill_items.goods_id=goods.id "
     "LEFT OUTER JOIN currencies ON waybills.currency_id=currencies.id " SALE_LINES_WHERE
+    " AND goods.id IS NOT NULL"
     ") sale_lines "
     "WHERE sale_lines.last_payment_date>=%" PRId64 " AND sale_lines.last_payment_date<=%" PRId64 " "
     "ORDER BY 1 DESC";

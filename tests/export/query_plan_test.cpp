@@ -11,6 +11,9 @@
 //   - the sales report reads the payments in one place only: the latest
 //     live payment of a document is worked out once, not again for each
 //     bound of the period and for the column;
+//   - the sales report's lines come in their order from one scan on
+//     SQLite, the goods by key; Firebird, which sorts them, looks the goods
+//     up after its sort, for the period's lines only, as the rows stream;
 //   - the tables beside the one a report reads in full are reached by key.
 //
 // SQLite's plan comes through the database interface (EXPLAIN QUERY PLAN),
@@ -75,6 +78,20 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// A plan test run on a shop with and without the link index.
+template <class PlanTest>
+class WithAndWithoutTheLinkIndex : public PlanTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    this->linkIndex = this->GetParam();
+    PlanTest::SetUp();
+  }
+};
+
+std::string LinkIndexName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "WithTheLinkIndex" : "WithoutTheLinkIndex";
+}
+
 class SQLitePlanTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,14 +126,8 @@ class SQLitePlanTest : public ::testing::Test {
   CPreparedTexts<CSQLiteDatabase> db;
 };
 
-// Run with and without the link index.
-class SQLiteLinkagePlanTest : public SQLitePlanTest, public ::testing::WithParamInterface<bool> {
+class SQLiteLinkagePlanTest : public WithAndWithoutTheLinkIndex<SQLitePlanTest> {
  protected:
-  void SetUp() override {
-    linkIndex = GetParam();
-    SQLitePlanTest::SetUp();
-  }
-
   // The loops of the statement itself, outermost first (the grouped
   // payments, a selection of their own, aside).
   std::vector<std::string> Loops(const std::vector<std::string>& plan) {
@@ -154,25 +165,29 @@ TEST_P(SQLiteLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(plan, "CORRELATED"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkIndex, SQLiteLinkagePlanTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "WithTheLinkIndex" : "WithoutTheLinkIndex");
-                         });
+INSTANTIATE_TEST_SUITE_P(LinkIndex, SQLiteLinkagePlanTest, ::testing::Values(true, false), LinkIndexName);
 
-TEST_F(SQLitePlanTest, TheSalesQueryReadsThePaymentsOnce) {
+using SQLiteSalesQueryPlanTest = WithAndWithoutTheLinkIndex<SQLitePlanTest>;
+
+TEST_P(SQLiteSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnce) {
   std::vector<std::string> plan = Plan(CSalesReport().BuildQuery(kYearStart, kYearEnd).str());
   SCOPED_TRACE("plan:" + Joined(plan));
   // One step reads the payments, by the document index.
   EXPECT_EQ(Count(plan, " payments "), 1);
   EXPECT_EQ(Count(plan, "USING INDEX payments_waybill"), 1);
   EXPECT_EQ(Count(plan, "CORRELATED"), 0);
-  // The lines are read once, in full; the rest by key.
+  // The lines are read once, in full and in their order; the rest by key,
+  // the good in one step.
   EXPECT_EQ(Count(plan, "SCAN waybill_items"), 1);
+  EXPECT_EQ(Count(plan, "TEMP B-TREE"), 0);
   EXPECT_EQ(Count(plan, "SCAN waybills"), 0);
   EXPECT_EQ(Count(plan, "SEARCH waybills USING INTEGER PRIMARY KEY"), 1);
+  EXPECT_EQ(Count(plan, " goods "), 1);
   EXPECT_EQ(Count(plan, "SEARCH goods USING INTEGER PRIMARY KEY"), 1);
   EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinkIndex, SQLiteSalesQueryPlanTest, ::testing::Values(true, false), LinkIndexName);
 
 // Payments or documents, whichever the planner takes first, are read in
 // full once; the other by its key or index, like the suppliers and the
@@ -222,13 +237,17 @@ int Count(const std::string& plan, const std::string& text) {
   return count;
 }
 
-class FirebirdLinkagePlanTest : public FirebirdPlanTest, public ::testing::WithParamInterface<bool> {
- protected:
-  void SetUp() override {
-    linkIndex = GetParam();
-    FirebirdPlanTest::SetUp();
+// Where the group that opens at `open` (a "(") closes in `plan`.
+size_t GroupEnd(const std::string& plan, size_t open) {
+  int depth = 0;
+  for (size_t at = open; at < plan.size(); ++at) {
+    if (plan[at] == '(') ++depth;
+    if (plan[at] == ')' && --depth == 0) return at;
   }
-};
+  return std::string::npos;
+}
+
+using FirebirdLinkagePlanTest = WithAndWithoutTheLinkIndex<FirebirdPlanTest>;
 
 TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   CPreparedTexts<CFireBirdDatabase> recorder;
@@ -264,12 +283,11 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(LinkIndex, FirebirdLinkagePlanTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "WithTheLinkIndex" : "WithoutTheLinkIndex");
-                         });
+INSTANTIATE_TEST_SUITE_P(LinkIndex, FirebirdLinkagePlanTest, ::testing::Values(true, false), LinkIndexName);
 
-TEST_F(FirebirdPlanTest, TheSalesQueryReadsThePaymentsOnce) {
+using FirebirdSalesQueryPlanTest = WithAndWithoutTheLinkIndex<FirebirdPlanTest>;
+
+TEST_P(FirebirdSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnceAndTheGoodsAfterItsSort) {
   std::string plan = Plan(CSalesReport().BuildQuery(kYearStart, kYearEnd).str());
   SCOPED_TRACE("plan: " + plan);
   // One plan, one stream of payments (in document order, by the index).
@@ -277,9 +295,20 @@ TEST_F(FirebirdPlanTest, TheSalesQueryReadsThePaymentsOnce) {
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
   EXPECT_EQ(Count(plan, "PAYMENTS NATURAL"), 0);
   EXPECT_EQ(Count(plan, "WAYBILLS NATURAL"), 0);
-  EXPECT_EQ(Count(plan, "GOODS NATURAL"), 0);
   EXPECT_EQ(Count(plan, "CURRENCIES NATURAL"), 0);
+  // The goods by key, joined to the sorted lines: inside the sort they
+  // would be looked up for every line of the shop before the documents
+  // leave most out, and their names would go through the sort.
+  EXPECT_EQ(Count(plan, "GOODS "), 1);
+  EXPECT_EQ(Count(plan, "GOODS INDEX"), 1);
+  const size_t sort = plan.find("SORT (");
+  ASSERT_NE(sort, std::string::npos);
+  const size_t sortEnd = GroupEnd(plan, sort + 5);
+  ASSERT_NE(sortEnd, std::string::npos);
+  EXPECT_GT(plan.find("GOODS INDEX"), sortEnd) << "the goods looked up before the sort";
 }
+
+INSTANTIATE_TEST_SUITE_P(LinkIndex, FirebirdSalesQueryPlanTest, ::testing::Values(true, false), LinkIndexName);
 
 TEST_F(FirebirdPlanTest, ThePurchaseQueryReadsOneTableInFull) {
   std::string plan = Plan(CPurchasePaymentsReport().BuildQuery(kYearStart, kYearEnd).str());

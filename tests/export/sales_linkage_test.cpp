@@ -1,8 +1,10 @@
 // The sales report's purchase lots: one linkage statement for the whole
 // period, walked together with the sale lines. A line's lots come oldest
 // purchase first on both engines, whatever order the links were stored
-// in; the statement runs once per run, not once per line; a linkage that
-// cannot be run ends the run with its message and nothing saved.
+// in, and the lots of a line the report leaves out (its good gone) are
+// passed over; the statement runs once per run, not once per line; a
+// linkage that cannot be run ends the run with its message and nothing
+// saved.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,7 +34,9 @@ class SalesLinkageTest : public ExportTest {
   // Sale document 50 ("П-50", 5 March, paid on the 6th) with lines 42 (no
   // links), 41 (5 units, four lots of one unit) and 40 (one lot). The links
   // of line 41 are stored newest purchase first, and two of its lots are
-  // lines 13 and 11 of one purchase document, stored in that order.
+  // lines 13 and 11 of one purchase document, stored in that order. Line
+  // 43 names a good the shop does not have: it stays out, and so does its
+  // lot.
   std::vector<std::string> Shop() {
     return {
         Row("currencies", "id, currency_code", "1, 'RUB'"),
@@ -48,6 +52,7 @@ class SalesLinkageTest : public ExportTest {
         Row("waybill_items", kLines, "40, 50, 1, 10, 1, 0, 0, 0, 0"),
         Row("waybill_items", kLines, "41, 50, 1, 10, 5, 0, 0, 0, 0"),
         Row("waybill_items", kLines, "42, 50, 1, 10, 2, 0, 0, 0, 0"),
+        Row("waybill_items", kLines, "43, 50, 9, 10, 3, 0, 0, 0, 0"),
         Row("payments", "id, waybill_id, payment_date, cost, is_deleted",
             "501, 50, " + std::to_string(Local(2024, 3, 6, 11)) + ", 100, 0"),
         Row("shipment_sales", kLinks, "1, 41, 15, 1, 4, 0, 0"),
@@ -55,6 +60,7 @@ class SalesLinkageTest : public ExportTest {
         Row("shipment_sales", kLinks, "3, 40, 15, 1, 7, 0, 0"),
         Row("shipment_sales", kLinks, "4, 41, 11, 1, 2, 0, 0"),
         Row("shipment_sales", kLinks, "5, 41, 17, 1, 1, 0, 0"),
+        Row("shipment_sales", kLinks, "6, 43, 17, 1, 5, 0, 0"),
     };
   }
 
