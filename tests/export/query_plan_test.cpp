@@ -268,7 +268,8 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(plan, "SHIPMENT_SALES "), 1);
   const bool natural = Count(plan, "SHIPMENT_SALES NATURAL") == 1;
   if (natural) {
-    EXPECT_EQ(Count(plan, "(SHIPMENT_SALES NATURAL"), 1) << "the links read per line";
+    // The statement's derived table names its streams "LOTS ...".
+    EXPECT_EQ(Count(plan, "(LOTS SHIPMENT_SALES NATURAL"), 1) << "the links read per line";
   } else {
     EXPECT_EQ(Count(plan, "SHIPMENT_SALES INDEX (SHIPMENT_SALES_SELL_ITEM)"), 1);
   }
@@ -281,6 +282,15 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(plan, "PURCHASES INDEX"), 1);
   EXPECT_EQ(Count(plan, "CURRENCIES INDEX"), 1);
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
+  // The links sorted before their purchases are looked up: inside the sort
+  // the lookups would all come before the first row, for rows the sort
+  // would carry whole.
+  const size_t sort = plan.find("SORT (");
+  ASSERT_NE(sort, std::string::npos);
+  const size_t sortEnd = GroupEnd(plan, sort + 5);
+  ASSERT_NE(sortEnd, std::string::npos);
+  for (const char* lookup : {"PURCHASE_LINES INDEX", "PURCHASES INDEX", "CURRENCIES INDEX"})
+    EXPECT_GT(plan.find(lookup), sortEnd) << lookup << " before the sort";
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkIndex, FirebirdLinkagePlanTest, ::testing::Values(true, false), LinkIndexName);
