@@ -77,8 +77,8 @@ const char kQuery[] =
 // joins and sorts the links below them, on keys of the inner joins alone,
 // so it sorts narrow rows and looks up the purchases of the period's links
 // only, while the rows are read rather than before the first one (about
-// three fifths of its time before the first row). SQLite makes them inner
-// joins and reads the lines by descending id, with no sort. The order of
+// three fifths of its time before the first row). SQLite reads the lines
+// by descending id and the rest by their keys, with no sort. The order of
 // the lots within a line (lot_order.h) is the row writer's, so that the
 // sort needs no purchase.
 const char kLinkage[] =
