@@ -13,12 +13,15 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "bench/report_sql.h"
 
@@ -136,11 +139,20 @@ int main(int argc, char** argv) {
   if (sqlite3_prepare_v2(db, query.c_str(), -1, &lines, nullptr) != SQLITE_OK) return Fail(db, "query");
   sqlite3_bind_int64(linkage, 1, std::atoll(argv[3]));
   sqlite3_bind_int64(linkage, 2, std::atoll(argv[4]));
-  // Columns: sale_line_id, waybill_date, quantity, buy_price,
-  // currency_code, waybill_number. `link` is SQLITE_ROW while the linkage
-  // stands on a link not yet written.
+  // Columns: sale_line_id, link_id, purchase_line_id, waybill_date,
+  // quantity, buy_price, currency_code, waybill_number. `link` is
+  // SQLITE_ROW while the linkage stands on a link not yet written.
   int link = 0;
   bool linksStarted = false;
+  // One line's links, put in order as the report orders them: the oldest
+  // purchase first, then by purchase line, then by link.
+  struct Lot {
+    bool dated;
+    sqlite3_int64 date, purchaseLine, id;
+    double taken, buyPrice;
+    std::string currency, number;
+  };
+  std::vector<Lot> lots;
 
   Sheet sheet(argv[2]);
   lxw_row_t row = 0;
@@ -179,16 +191,26 @@ int main(int argc, char** argv) {
     }
     while (link == SQLITE_ROW && sqlite3_column_int64(linkage, 0) > id) link = sqlite3_step(linkage);
     double rest = quantity;
+    lots.clear();
     while (link == SQLITE_ROW && sqlite3_column_int64(linkage, 0) == id) {
-      double taken = sqlite3_column_double(linkage, 2);
-      saleColumns(taken);
-      sheet.Text(row, 9, Date(sqlite3_column_int(linkage, 1)).c_str());
-      sheet.Text(row, 10, Column(linkage, 5));
-      sheet.Text(row, 11, Fixed(sqlite3_column_double(linkage, 3) * taken, 2).c_str());
-      sheet.Text(row, 12, Column(linkage, 4));
-      sheet.Text(row, 13, idText.c_str());
-      rest -= taken;
+      lots.push_back({sqlite3_column_type(linkage, 3) != SQLITE_NULL, sqlite3_column_int64(linkage, 3),
+                      sqlite3_column_int64(linkage, 2), sqlite3_column_int64(linkage, 1),
+                      sqlite3_column_double(linkage, 4), sqlite3_column_double(linkage, 5), Column(linkage, 6),
+                      Column(linkage, 7)});
       link = sqlite3_step(linkage);
+    }
+    std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {
+      return std::make_tuple(a.dated, a.date, a.purchaseLine, a.id) <
+             std::make_tuple(b.dated, b.date, b.purchaseLine, b.id);
+    });
+    for (const Lot& lot : lots) {
+      saleColumns(lot.taken);
+      sheet.Text(row, 9, lot.dated ? Date(static_cast<int>(lot.date)).c_str() : "");
+      sheet.Text(row, 10, lot.number.c_str());
+      sheet.Text(row, 11, Fixed(lot.buyPrice * lot.taken, 2).c_str());
+      sheet.Text(row, 12, lot.currency.c_str());
+      sheet.Text(row, 13, idText.c_str());
+      rest -= lot.taken;
     }
     if (link != SQLITE_ROW && link != SQLITE_DONE && linksStarted) return Fail(db, "linkage");
     if (rest > 0.001) {

@@ -86,14 +86,19 @@ def main():
         rest = quantity
         while link is not None and link[0] > line_id:
             link = links.fetchone()
+        # The line's links, the oldest purchase first, then by purchase
+        # line and link, as the report orders them.
+        lots = []
         while link is not None and link[0] == line_id:
-            (_, bought, taken, buy_price, buy_currency, buy_number) = link
+            lots.append(link)
+            link = links.fetchone()
+        lots.sort(key=lambda lot: (lot[3] is not None, lot[3] or 0, lot[2], lot[1]))
+        for (_, _, _, bought, taken, buy_price, buy_currency, buy_number) in lots:
             sheet.append(sale_row(taken) + [typed(date(bought)), typed(buy_number or ""),
                                             typed("%.2f" % (buy_price * taken)), typed(buy_currency or ""),
                                             typed(str(line_id))])
             rows += 1
             rest -= taken
-            link = links.fetchone()
         if rest > 0.001:
             sheet.append(sale_row(rest) + [None, None, None, None, typed(str(line_id))])
             rows += 1
