@@ -13,21 +13,11 @@
 
 namespace {
 
+// The rows of nums with five digits: a few hundred chunks.
 const int kRows = 100000;
 
 class FirebirdReadAheadMemoryTest : public FirebirdTest {
  protected:
-  // nums: n from 0 to 99999, more chunks than the first ones handed round.
-  void MakeNumbers() {
-    Exec("create table d (i integer)");
-    std::string rows;
-    for (int i = 0; i < 10; ++i) rows += "insert into d values (" + std::to_string(i) + ");";
-    Exec(rows.c_str());
-    Exec(
-        "create view nums (n) as select a.i + 10 * b.i + 100 * c.i + 1000 * e.i + 10000 * f.i from d a "
-        "cross join d b cross join d c cross join d e cross join d f");
-  }
-
   // Reads every row of `rs` from its third on (the read-ahead starts at the
   // second), each fetch with its first allocation failing when `failing`.
   static int ReadTheRest(CAbstractRecordset& rs, int first, bool failing) {
@@ -51,7 +41,7 @@ class FirebirdReadAheadMemoryTest : public FirebirdTest {
 // all the same. The last one used to end the process with the thread
 // already running.
 TEST_F(FirebirdReadAheadMemoryTest, AReadAheadThatCannotStartLeavesTheRowsToTheRecordset) {
-  MakeNumbers();
+  MakeNumbers(5);
   for (long failing = 1;; ++failing) {
     ASSERT_LT(failing, 100) << "the start never got through";
     SCOPED_TRACE("allocation " + std::to_string(failing));
@@ -74,7 +64,7 @@ TEST_F(FirebirdReadAheadMemoryTest, AReadAheadThatCannotStartLeavesTheRowsToTheR
 
 // No fetch of the caller allocates once the rows are read ahead.
 TEST_F(FirebirdReadAheadMemoryTest, NoFetchAllocates) {
-  MakeNumbers();
+  MakeNumbers(5);
   CAbstractRecordset* rs = Query("select n from nums order by n");
   ASSERT_TRUE(rs);
   ASSERT_TRUE(rs->Fetch());
@@ -86,7 +76,7 @@ TEST_F(FirebirdReadAheadMemoryTest, NoFetchAllocates) {
 // The fetching thread without any memory: every row arrives, and a failed
 // fetch still ends the rows with a reason.
 TEST_F(FirebirdReadAheadMemoryTest, TheFetchingThreadNeedsNoMemory) {
-  MakeNumbers();
+  MakeNumbers(5);
   struct Case {
     const char* sql;
     int rows;

@@ -12,24 +12,13 @@ namespace {
 
 class FirebirdReadAheadTest : public FirebirdTest {
  protected:
-  // nums: n from 0 to 9999, from the digits of a ten-row table.
-  void MakeNumbers() {
-    Exec("create table d (i integer)");
-    std::string rows;
-    for (int i = 0; i < 10; ++i) rows += "insert into d values (" + std::to_string(i) + ");";
-    Exec(rows.c_str());
-    Exec(
-        "create view nums (n) as select a.i + 10 * b.i + 100 * c.i + 1000 * e.i from d a cross join d b "
-        "cross join d c cross join d e");
-  }
-
   static std::string Text(int n) {
     return n % 5 == 0 ? std::string() : std::string(static_cast<size_t>(n % 300), 'y');
   }
 };
 
 TEST_F(FirebirdReadAheadTest, EveryRowAndNullArrivesInOrder) {
-  MakeNumbers();
+  MakeNumbers(4);
   // A text of up to 300 letters (many rows to a chunk), and one whose
   // length the server does not know (32765 characters: one row to a chunk).
   for (const char* text : {"cast(rpad('', mod(n, 300), 'y') as varchar(300))", "rpad('', mod(n, 300), 'y')"}) {
@@ -57,7 +46,7 @@ TEST_F(FirebirdReadAheadTest, EveryRowAndNullArrivesInOrder) {
 }
 
 TEST_F(FirebirdReadAheadTest, AFailureComesAfterTheRowsBeforeIt) {
-  MakeNumbers();
+  MakeNumbers(4);
   CAbstractRecordset* rs = Query("select n, 6 / (n - 2000) from nums order by n");
   ASSERT_TRUE(rs);
   int rows = 0;
@@ -71,7 +60,7 @@ TEST_F(FirebirdReadAheadTest, AFailureComesAfterTheRowsBeforeIt) {
 }
 
 TEST_F(FirebirdReadAheadTest, AStatementResetHalfWayRunsAgainFromItsFirstRow) {
-  MakeNumbers();
+  MakeNumbers(4);
   CAbstractRecordset* rs = nullptr;
   CString error;
   ASSERT_TRUE(m_db.Prepare("select n from nums where n >= ? order by n", error, &rs)) << error.GetString();
@@ -92,7 +81,7 @@ TEST_F(FirebirdReadAheadTest, AStatementResetHalfWayRunsAgainFromItsFirstRow) {
 }
 
 TEST_F(FirebirdReadAheadTest, TwoStatementsAndTheirBlobsReadTogether) {
-  MakeNumbers();
+  MakeNumbers(4);
   CAbstractRecordset* up = Query("select n, cast(cast(n as integer) as blob sub_type text) from nums order by n");
   CAbstractRecordset* down = Query("select n from nums order by n desc");
   ASSERT_TRUE(up && down);

@@ -90,6 +90,23 @@ class FirebirdTest : public ::testing::Test {
     ASSERT_TRUE(m_db.ExecuteSQL(sql, error)) << error.GetString() << " [" << sql << "]";
   }
 
+  // A view nums (n) of the numbers from 0 to 10^digits - 1, made from the
+  // digits of a ten-row table d: as many rows as a test wants, from a few
+  // statements.
+  void MakeNumbers(int digits) {
+    Exec("create table d (i integer)");
+    std::string rows;
+    for (int i = 0; i < 10; ++i) rows += "insert into d values (" + std::to_string(i) + ");";
+    Exec(rows.c_str());
+    std::string sum = "d0.i", tables = "d d0", weight = "1";
+    for (int k = 1; k < digits; ++k) {
+      weight += "0";
+      sum += " + " + weight + " * d" + std::to_string(k) + ".i";
+      tables += " cross join d d" + std::to_string(k);
+    }
+    Exec(("create view nums (n) as select " + sum + " from " + tables).c_str());
+  }
+
   // Opens a recordset that the test owns; fails the test when it cannot.
   CAbstractRecordset* Query(const char* sql) {
     CAbstractRecordset* rs = nullptr;
