@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -43,7 +42,30 @@ struct Chunk {
   int count = 0;
   bool end = false;
   bool failed = false;
+  // The reason could not be had: the fetching thread has no memory.
+  bool noMemoryForError = false;
   CString error;
+};
+
+// Chunks waiting their turn, first in first out. Nothing in it allocates:
+// once started, neither thread allocates for a row, so that no failure of
+// memory ends the fetching thread (the process with it) or comes out of a
+// fetch.
+class ChunkQueue {
+ public:
+  bool Empty() const { return m_count == 0; }
+  void Push(Chunk* chunk) { m_chunks[(m_first + m_count++) % kChunks] = chunk; }
+  Chunk* Pop() {
+    Chunk* chunk = m_chunks[m_first];
+    m_first = (m_first + 1) % kChunks;
+    --m_count;
+    return chunk;
+  }
+
+ private:
+  Chunk* m_chunks[kChunks] = {};
+  int m_first = 0;
+  int m_count = 0;
 };
 
 }  // namespace
@@ -63,8 +85,8 @@ struct CFireBirdReadAhead::Impl {
   std::mutex mutex;
   std::condition_variable chunkFree;
   std::condition_variable chunkReady;
-  std::deque<Chunk*> free;
-  std::deque<Chunk*> ready;
+  ChunkQueue free;
+  ChunkQueue ready;
   std::atomic<bool> stopping{false};
   std::thread thread;
 
@@ -79,15 +101,14 @@ struct CFireBirdReadAhead::Impl {
       Chunk* chunk = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        chunkFree.wait(lock, [this] { return stopping.load() || !free.empty(); });
+        chunkFree.wait(lock, [this] { return stopping.load() || !free.Empty(); });
         if (stopping.load()) return;
-        chunk = free.front();
-        free.pop_front();
+        chunk = free.Pop();
       }
       Fill(*chunk);
       {
         std::lock_guard<std::mutex> lock(mutex);
-        ready.push_back(chunk);
+        ready.Push(chunk);
       }
       chunkReady.notify_one();
       if (chunk->end) return;
@@ -96,7 +117,7 @@ struct CFireBirdReadAhead::Impl {
 
   void Fill(Chunk& chunk) {
     chunk.count = 0;
-    chunk.end = chunk.failed = false;
+    chunk.end = chunk.failed = chunk.noMemoryForError = false;
     chunk.error.Empty();
     while (chunk.count < chunkRows && !stopping.load(std::memory_order_relaxed)) {
       ISC_STATUS_ARRAY status;
@@ -115,7 +136,7 @@ struct CFireBirdReadAhead::Impl {
         try {
           chunk.error = statusText(status);
         } catch (const std::bad_alloc&) {
-          chunk.error = kNoMemoryForError;
+          chunk.noMemoryForError = true;
         }
       }
       return;
@@ -168,13 +189,15 @@ std::unique_ptr<CFireBirdReadAhead> CFireBirdReadAhead::Start(unsigned int state
       var.sqlind = place.nullable ? reinterpret_cast<ISC_SHORT*>(impl->row.data() + place.indicator) : nullptr;
     }
     for (int i = 0; i < kChunks; ++i) {
-      impl->chunks.emplace_back(new Chunk);
+      impl->chunks.push_back(std::make_unique<Chunk>());
       impl->chunks.back()->rows.resize(impl->rowBytes * static_cast<size_t>(impl->chunkRows));
-      impl->free.push_back(impl->chunks.back().get());
+      impl->free.Push(impl->chunks.back().get());
     }
+    // The thread last: whatever fails before it leaves no thread behind.
     Impl* running = impl.get();
-    impl->thread = std::thread([running] { running->Run(); });
-    return std::unique_ptr<CFireBirdReadAhead>(new CFireBirdReadAhead(std::move(impl)));
+    std::unique_ptr<CFireBirdReadAhead> readAhead(new CFireBirdReadAhead(std::move(impl)));
+    running->thread = std::thread([running] { running->Run(); });
+    return readAhead;
   } catch (const std::bad_alloc&) {
     return nullptr;
   } catch (const std::system_error&) {
@@ -208,17 +231,19 @@ CFireBirdReadAhead::Next CFireBirdReadAhead::Take(CFireBirdSqlda& columns, CStri
     }
     if (chunk && chunk->end) {
       if (!chunk->failed) return Next::End;
-      error = chunk->error;
+      if (chunk->noMemoryForError)
+        error = kNoMemoryForError;
+      else
+        error = chunk->error;
       return Next::Failed;
     }
     std::unique_lock<std::mutex> lock(impl.mutex);
     if (chunk) {
-      impl.free.push_back(chunk);
+      impl.free.Push(chunk);
       impl.chunkFree.notify_one();
     }
-    impl.chunkReady.wait(lock, [&impl] { return !impl.ready.empty(); });
-    impl.current = impl.ready.front();
-    impl.ready.pop_front();
+    impl.chunkReady.wait(lock, [&impl] { return !impl.ready.Empty(); });
+    impl.current = impl.ready.Pop();
     impl.next = 0;
   }
 }

@@ -1,5 +1,6 @@
 #include "tests/spreadsheet/failing_allocations.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -7,8 +8,11 @@ namespace {
 thread_local long t_failAt = 0;
 thread_local long t_count = 0;
 thread_local bool t_failed = false;
+std::atomic<bool> g_othersFail{false};
+thread_local bool t_spared = false;
 
 void* Allocate(std::size_t size) {
+  if (g_othersFail.load() && !t_spared) throw std::bad_alloc();
   ++t_count;
   if (t_failAt > 0 && t_count == t_failAt) {
     t_failed = true;
@@ -28,6 +32,11 @@ void FailNthAllocation(long n) {
 
 bool AllocationFailed() { return t_failed; }
 long AllocationsSinceArmed() { return t_count; }
+
+void FailAllocationsOfOtherThreads(bool on) {
+  t_spared = on;
+  g_othersFail.store(on);
+}
 
 // Every form of the global operator new and delete, so that none of them
 // pairs a block of this malloc with another allocator's free.
