@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export/fixed_text.h"
 #include "support/day_bounds.h"
 
 namespace {
@@ -40,11 +41,18 @@ const int kSignificantDigits = 15;
 // stored one by no more than this.
 const double kQuantityTolerance = 1e-9;
 
-// `value` with `decimals` digits after the point; the caller holds the
-// classic locale.
-CString Fixed(int decimals, double value) {
+// `value` with `decimals` digits after the point, as "%.*f" writes it, and
+// in `shown` the number the text stands for; the caller holds the classic
+// locale.
+CString Fixed(int decimals, double value, double* shown = nullptr) {
+  FixedText fixed;
+  if (ShortFixedText(decimals, value, fixed)) {
+    if (shown) *shown = fixed.shown;
+    return CString(fixed.text, fixed.length);
+  }
   CString text;
   text.Format("%.*f", decimals, value);
+  if (shown) *shown = std::strtod(text, nullptr);
   return text;
 }
 
@@ -99,8 +107,9 @@ CString FormatQuantity(int decimals, double value) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
   ClassicNumbers classic;
-  CString text = Fixed(decimals, value);
-  if (!std::isfinite(value) || std::fabs(std::strtod(text, nullptr) - value) <= kQuantityTolerance) return text;
+  double shown = 0;
+  CString text = Fixed(decimals, value, &shown);
+  if (!std::isfinite(value) || std::fabs(shown - value) <= kQuantityTolerance) return text;
   // Decimals that make fifteen significant digits: 14 less the power of
   // ten of the first digit. From 1e14 on there are none to add.
   char scientific[32];
@@ -108,8 +117,8 @@ CString FormatQuantity(int decimals, double value) {
   const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
   const int most = kSignificantDigits - 1 - exponent;
   for (int more = decimals + 1; more <= most; ++more) {
-    text = Fixed(more, value);
-    if (std::fabs(std::strtod(text, nullptr) - value) <= kQuantityTolerance) break;
+    text = Fixed(more, value, &shown);
+    if (std::fabs(shown - value) <= kQuantityTolerance) break;
   }
   return text;
 }
