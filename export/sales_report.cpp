@@ -189,7 +189,7 @@ BOOL CSalesReport::NextLink(CString& error) {
   return TRUE;
 }
 
-BOOL CSalesReport::ReadLots(int64_t lineId, CString& error, BOOL* linkFailed) {
+RowWriteResult CSalesReport::ReadLots(int64_t lineId, CString& error) {
   m_lots.clear();
   while (m_bLinkCurrent && m_nLinkLine == lineId) {
     m_lots.emplace_back();
@@ -197,20 +197,17 @@ BOOL CSalesReport::ReadLots(int64_t lineId, CString& error, BOOL* linkFailed) {
     CAbstractRecordset& link = *m_pLinkage;
     if (!ReadQuantity(link, m_link.quantity, &lot.taken, error) ||
         !ReadAmount(link, m_link.buyPrice, &lot.buyPrice, error))
-      return FALSE;
+      return RowWriteResult::CellFailed;
     lot.order.date = ReadLotDate(link, m_link.date);
     lot.order.purchaseLine = link.GetInt64(m_link.purchaseLine);
     lot.order.link = link.GetInt64(m_link.link);
     lot.date = ReadDate(link, m_link.date);
     lot.number = link.GetString(m_link.number);
     lot.currency = link.GetString(m_link.currency);
-    if (!NextLink(error)) {
-      *linkFailed = TRUE;
-      return FALSE;
-    }
+    if (!NextLink(error)) return RowWriteResult::LinkFailed;
   }
   std::sort(m_lots.begin(), m_lots.end(), [](const Lot& a, const Lot& b) { return LotBefore(a.order, b.order); });
-  return TRUE;
+  return RowWriteResult::Written;
 }
 
 RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
@@ -260,9 +257,8 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
     line.unitVat = vat;
   }
 
-  BOOL linkFailed = FALSE;
-  if (!ReadLots(lineId, error, &linkFailed))
-    return linkFailed ? RowWriteResult::LinkFailed : RowWriteResult::CellFailed;
+  const RowWriteResult lots = ReadLots(lineId, error);
+  if (lots != RowWriteResult::Written) return lots;
   double rest = quantity;
   for (const Lot& lot : m_lots) {
     if (!StartSaleRow(line, lot.taken, sheet, error) || !sheet.SetDate(9, lot.date, error) ||

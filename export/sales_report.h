@@ -47,9 +47,9 @@ class CSalesReport : public CExportReport {
     double taken = 0, buyPrice = 0;
     CString number, currency;
   };
-  // The links of the current line in `m_lots`, oldest purchase first; FALSE
-  // with a text when one could not be read.
-  BOOL ReadLots(int64_t lineId, CString& error, BOOL* linkFailed);
+  // The links of the current line in `m_lots`, oldest purchase first:
+  // Written, or why not with a text.
+  RowWriteResult ReadLots(int64_t lineId, CString& error);
 
   CAbstractDatabase* m_pDatabase = nullptr;
   BOOL m_bLineColumnsFound = FALSE;

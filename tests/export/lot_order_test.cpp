@@ -42,6 +42,19 @@ std::vector<int64_t> Links(CAbstractRecordset& rows) {
 const char kUnordered[] = "SELECT link, line, lot_date FROM lots";
 const char kOrdered[] = "SELECT link, line, lot_date FROM lots ORDER BY lot_date, line, link";
 
+// The writer's order of the rows of `unordered` is that of `ordered`, the
+// same `rows` rows in the database's order. Frees both.
+void ExpectTheDatabasesOrder(CAbstractRecordset* unordered, CAbstractRecordset* ordered, size_t rows) {
+  ASSERT_TRUE(unordered && ordered);
+  const std::vector<int64_t> expected = Links(*ordered);
+  ASSERT_EQ(expected.size(), rows);
+  EXPECT_EQ(SortedByTheWriter(*unordered), expected);
+  for (CAbstractRecordset* rs : {ordered, unordered}) {
+    rs->Close();
+    delete rs;
+  }
+}
+
 class SQLiteLotOrderTest : public SQLiteTest {};
 
 // SQLite keeps what it is given in an INTEGER column: NULL, integers,
@@ -54,14 +67,7 @@ TEST_F(SQLiteLotOrderTest, TheWritersOrderIsTheDatabasesOwn) {
       "(5, 1, 'abc'), (6, 1, 'Abc'), (7, 2, '10 мая'), (8, 3, 1709467052.0), (9, 3, 1709467052),"
       "(10, 7, -86400), (11, 7, 9007199254740993), (12, 7, 9007199254740992.0), (13, 2, NULL),"
       "(14, 4, 1709467052), (15, 1, 'abc'), (16, 0, 'яблоко'), (17, 0, 'ёлка'), (18, 6, 0);");
-  CAbstractRecordset* unordered = Query(kUnordered);
-  CAbstractRecordset* ordered = Query(kOrdered);
-  ASSERT_TRUE(unordered && ordered);
-  const std::vector<int64_t> expected = Links(*ordered);
-  ASSERT_EQ(expected.size(), 18u);
-  EXPECT_EQ(SortedByTheWriter(*unordered), expected);
-  Release(unordered);
-  Release(ordered);
+  ExpectTheDatabasesOrder(Query(kUnordered), Query(kOrdered), 18);
 }
 
 // Firebird's own types for the date in a dialect 1 shop, NULL first.
@@ -74,14 +80,7 @@ TEST_F(FirebirdTest, TheLotOrderIsTheDatabasesOwn) {
         "insert into lots values (3, 4, null); insert into lots values (4, 9, -86400);"
         "insert into lots values (5, 1, 1709467052.25); insert into lots values (6, 17, 1709467052);"
         "insert into lots values (7, 2, null); insert into lots values (8, 3, 0)");
-    CAbstractRecordset* unordered = Query(kUnordered);
-    CAbstractRecordset* ordered = Query(kOrdered);
-    ASSERT_TRUE(unordered && ordered);
-    const std::vector<int64_t> expected = Links(*ordered);
-    ASSERT_EQ(expected.size(), 8u);
-    EXPECT_EQ(SortedByTheWriter(*unordered), expected);
-    Release(ordered);
-    Release(unordered);
+    ExpectTheDatabasesOrder(Query(kUnordered), Query(kOrdered), 8);
     Exec("drop table lots");
   }
 }

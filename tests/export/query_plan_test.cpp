@@ -247,6 +247,12 @@ size_t GroupEnd(const std::string& plan, size_t open) {
   return std::string::npos;
 }
 
+// Where the plan's SORT group closes; npos without one.
+size_t SortEnd(const std::string& plan) {
+  const size_t sort = plan.find("SORT (");
+  return sort == std::string::npos ? std::string::npos : GroupEnd(plan, sort + 5);
+}
+
 using FirebirdLinkagePlanTest = WithAndWithoutTheLinkIndex<FirebirdPlanTest>;
 
 TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
@@ -285,9 +291,7 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   // The links sorted before their purchases are looked up: inside the sort
   // the lookups would all come before the first row, for rows the sort
   // would carry whole.
-  const size_t sort = plan.find("SORT (");
-  ASSERT_NE(sort, std::string::npos);
-  const size_t sortEnd = GroupEnd(plan, sort + 5);
+  const size_t sortEnd = SortEnd(plan);
   ASSERT_NE(sortEnd, std::string::npos);
   for (const char* lookup : {"PURCHASE_LINES INDEX", "PURCHASES INDEX", "CURRENCIES INDEX"})
     EXPECT_GT(plan.find(lookup), sortEnd) << lookup << " before the sort";
@@ -311,9 +315,7 @@ TEST_P(FirebirdSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnceAndTheGoodsA
   // leave most out, and their names would go through the sort.
   EXPECT_EQ(Count(plan, "GOODS "), 1);
   EXPECT_EQ(Count(plan, "GOODS INDEX"), 1);
-  const size_t sort = plan.find("SORT (");
-  ASSERT_NE(sort, std::string::npos);
-  const size_t sortEnd = GroupEnd(plan, sort + 5);
+  const size_t sortEnd = SortEnd(plan);
   ASSERT_NE(sortEnd, std::string::npos);
   EXPECT_GT(plan.find("GOODS INDEX"), sortEnd) << "the goods looked up before the sort";
 }
