@@ -313,6 +313,98 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"NoneDatabaseWithWin1251Bytes", "NONE", "", Bytes("C0F0E5EDE4E020F1EAEBE0E4E0"), kRent}),
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
+// ---- a shop with the listed columns only ----
+
+// A shop whose tables have the columns the sales report reads and no
+// others, and no keys: the links have no id of their own, and two sale
+// lines can share one. The same rows on SQLite and on Firebird (dialect 3).
+std::vector<std::string> ListedColumnsSchema() {
+  return {
+      "CREATE TABLE currencies (id INTEGER, currency_code VARCHAR(10))",
+      "CREATE TABLE goods (id INTEGER, name VARCHAR(250), decimal_places INTEGER)",
+      "CREATE TABLE waybills (id INTEGER, waybill_date INTEGER, waybill_number VARCHAR(60), is_deleted INTEGER, "
+      "record_type INTEGER, cost DOUBLE PRECISION, paid DOUBLE PRECISION, currency_id INTEGER)",
+      "CREATE TABLE waybill_items (id INTEGER, waybill_id INTEGER, goods_id INTEGER, price DOUBLE PRECISION, "
+      "quantity DOUBLE PRECISION, discount DOUBLE PRECISION, vat DOUBLE PRECISION, tax_mode INTEGER, "
+      "is_deleted INTEGER)",
+      "CREATE TABLE payments (payment_date INTEGER, waybill_id INTEGER, is_deleted INTEGER)",
+      "CREATE TABLE shipment_sales (sell_item_id INTEGER, buy_item_id INTEGER, quantity DOUBLE PRECISION, "
+      "buy_price DOUBLE PRECISION, is_production_sell INTEGER, is_production_buy INTEGER)",
+  };
+}
+
+// Sale "Р-1" of 05.03.2024, paid 06.03.2024 (Moscow time): line 501 of 6
+// units with five links (one of them twice) to purchase "П-5" of
+// 15.02.2024 (line 701) and "П-7" of 27.02.2024 (lines 601 and 602);
+// two lines of id 502, of 1 unit each, and the one link of that id.
+std::vector<std::string> ListedColumnsRows() {
+  const std::string document = "INSERT INTO waybills VALUES ";
+  const std::string line = "INSERT INTO waybill_items VALUES ";
+  const std::string link = "INSERT INTO shipment_sales VALUES ";
+  return {
+      "INSERT INTO currencies VALUES (1, 'RUB')",
+      "INSERT INTO goods VALUES (5, 'Мыло', 0)",
+      document + "(70, 1708000000, 'П-5', 0, 1, 190, 190, 1)",
+      line + "(701, 70, 5, 19, 10, 0, 0, 0, 0)",
+      document + "(60, 1709000000, 'П-7', 0, 1, 410, 410, 1)",
+      line + "(601, 60, 5, 20, 10, 0, 0, 0, 0)",
+      line + "(602, 60, 5, 21, 10, 0, 0, 0, 0)",
+      document + "(50, 1709629200, 'Р-1', 0, -1, 800, 800, 1)",
+      line + "(501, 50, 5, 100, 6, 0, 0, 0, 0)",
+      line + "(502, 50, 5, 100, 1, 0, 0, 0, 0)",
+      line + "(502, 50, 5, 100, 1, 0, 0, 0, 0)",
+      "INSERT INTO payments VALUES (1709715600, 50, 0)",
+      link + "(501, 602, 1, 21, 0, 0)",
+      link + "(501, 601, 2, 20, 0, 0)",
+      link + "(501, 601, 1, 20, 0, 0)",
+      link + "(501, 701, 1, 19, 0, 0)",
+      link + "(501, 601, 1, 20, 0, 0)",
+      link + "(502, 701, 1, 19, 0, 0)",
+  };
+}
+
+class ListedColumnsTest : public FirebirdShopTest, public ::testing::WithParamInterface<const char*> {};
+
+// Each line of id 502 gets that id's lot (no rest row); line 501's lots
+// come oldest purchase first, then by purchase line, then by quantity, the
+// two equal links as two equal rows.
+TEST_P(ListedColumnsTest, EveryLineGetsItsLotsInTheirOrder) {
+  REQUIRE_WORKBOOK_READER();
+  std::vector<std::string> statements = ListedColumnsSchema();
+  for (const std::string& row : ListedColumnsRows()) statements.push_back(row);
+  std::string error;
+  BrevanRun run;
+  ShopDatabase shop(m_server, "listed");
+  if (std::string(GetParam()) == "SQLite") {
+    std::string script;
+    for (const std::string& statement : statements) script += statement + ";\n";
+    ASSERT_TRUE(ExecSQLite(m_shop.Path("kesto.db"), script, &error)) << error;
+    run = Export("sales", "[General]\r\nNETWORK MODE=0\r\n");
+  } else {
+    ASSERT_TRUE(shop.Create(3, "UTF8", statements, &error)) << error;
+    run = Export("sales", NetworkSettings(ServerAddress(), shop.path(), m_server.password));
+  }
+  std::map<std::string, std::string> cells;
+  const char* const expected[][4] = {
+      // line, purchase, quantity, purchase amount
+      {"502", "П-5", "1", "19"}, {"502", "П-5", "1", "19"}, {"501", "П-5", "1", "19"}, {"501", "П-7", "1", "20"},
+      {"501", "П-7", "1", "20"}, {"501", "П-7", "2", "40"}, {"501", "П-7", "1", "21"},
+  };
+  int row = 2;
+  for (const auto& e : expected) {
+    const std::string r = std::to_string(row++);
+    cells["N" + r] = Number(e[0], "0");
+    cells["K" + r] = Text(e[1]);
+    cells["C" + r] = Number(e[2], "0");
+    cells["L" + r] = Number(e[3], "0.00");
+  }
+  cells["A" + std::to_string(row)] = "";
+  ExpectCells(run, cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListedColumnsTest, ::testing::Values("SQLite", "Firebird"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // ---- what a person meets around the shop ----
 
 // A port written after a colon, as most programs write it: Firebird takes
