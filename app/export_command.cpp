@@ -12,6 +12,7 @@
 #include "app/export_options.h"
 #include "app/export_watchdog.h"
 #include "app/resource.h"
+#include "app/unnamed_shop_folder.h"
 #include "excel/excel.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/window_object.h"
@@ -284,6 +285,12 @@ int RunCommand(int argc, char** argv) {
     if (search == INVALID_HANDLE_VALUE || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       return BadCommandLine("нет такой папки: " + options.folder);
     SetProgramFolderOverride(options.folder.c_str());
+  }
+  // An installed program with nothing naming the shop folder: how to name it.
+  if (IsShopFolderUnnamed(options.folder.empty() ? FolderOption::NotGiven : FolderOption::Given)) {
+    std::fprintf(stderr, "brevan export: не указана папка магазина. %s\n",
+                 HowToNameTheShopFolder(CString("brevan export ") + report->name).GetString());
+    return 1;
   }
   std::string output = FinalOutput(options.output.empty() ? report->fileName : options.output, report->fileName);
   // The workbook's data waits on the disk that is to take it.
