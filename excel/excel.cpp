@@ -7,6 +7,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/user_folders.h"
 
 namespace {
 
@@ -87,6 +88,17 @@ BOOL GetObject(IDispatch* object, LPCOLESTR name, IDispatch** value, CString& er
 
 }  // namespace
 
+namespace {
+CString& WorkFolderSet() {
+  static CString folder;
+  return folder;
+}
+}  // namespace
+
+void CExcel::SetWorkFolder(const CString& folder) { WorkFolderSet() = folder; }
+
+CString CExcel::WorkFolder() { return WorkFolderSet().IsEmpty() ? GetDefaultWorkFolder() : WorkFolderSet(); }
+
 CExcel::CExcel()
     : m_pActiveSheet(nullptr),
       m_pWorksheets(nullptr),
@@ -138,6 +150,16 @@ BOOL CExcel::StartExcel(CString& error) {
                      VariantFromLong(0))) {
     error = "Не удалось установить свойство Visible для MS Excel: " + callError;
     return FALSE;
+  }
+  if (!WorkFolderSet().IsEmpty()) {
+    BSTR folder = AllocAnsiBstr(WorkFolderSet());
+    BOOL set = folder && ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DefaultFilePath", callError,
+                                       &m_hrFailure, 1, VariantFromBstr(folder));
+    SysFreeString(folder);
+    if (!set) {
+      error = "Не удалось установить свойство DefaultFilePath для MS Excel: " + callError;
+      return FALSE;
+    }
   }
   if (!GetObject(m_pApplication, u"Workbooks", &m_pWorkbooks, callError, &m_hrFailure)) {
     error = "Не удалось получить ссылку на коллекцию Workbooks: " + callError;
