@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -404,6 +405,95 @@ TEST_P(ListedColumnsTest, EveryLineGetsItsLotsInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListedColumnsTest, ::testing::Values("SQLite", "Firebird"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ---- kesto.ini in every form the profile functions read ----
+
+// The text's bytes in UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool littleEnd) {
+  std::string bytes = littleEnd ? "\xFF\xFE" : "\xFE\xFF";
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = c;
+    int n = 1;
+    if (c >= 0xF0) cp = c & 0x07, n = 4;
+    else if (c >= 0xE0) cp = c & 0x0F, n = 3;
+    else if (c >= 0xC0) cp = c & 0x1F, n = 2;
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    std::u16string units;
+    if (cp >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(cp);
+    }
+    for (char16_t u : units) {
+      const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+      bytes += littleEnd ? low : high;
+      bytes += littleEnd ? high : low;
+    }
+  }
+  return bytes;
+}
+
+// The text's bytes in Windows-1251 (Russian letters and ASCII only).
+std::string Windows1251(const std::string& utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    const char32_t cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    bytes += static_cast<char>(cp == 0x401 ? 0xA8 : cp == 0x451 ? 0xB8 : cp - 0x410 + 0xC0);
+  }
+  return bytes;
+}
+
+std::string WithLineEnds(std::string text, const std::string& ending) {
+  std::string out;
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2)) out += text.substr(0, at) + ending;
+  return out + text;
+}
+
+struct SettingsFormCase {
+  const char* name;
+  std::string (*bytes)(const std::string& settings);  // the settings' UTF-8 text with CR LF ends
+};
+
+void PrintTo(const SettingsFormCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsFormTest : public FirebirdShopTest, public ::testing::WithParamInterface<SettingsFormCase> {};
+
+// kesto.ini names the server and a database whose file name is Russian;
+// beside it lies a kesto.db that is no shop at all, which a file read as
+// empty would send the export to.
+TEST_P(SettingsFormTest, TheServerItNamesIsTheShop) {
+  REQUIRE_WORKBOOK_READER();
+  // The client takes the database's path in the character locale.
+  ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
+  ShopDatabase shop(m_server, "магазин");
+  std::string error;
+  ASSERT_TRUE(shop.Create(3, "UTF8", Joined(Schema(kDialect3), Rows("100")), &error)) << error;
+  m_shop.Write("kesto.db", "");
+  const std::string settings = NetworkSettings(ServerAddress(), shop.path(), m_server.password);
+  BrevanRun run = Export("expenses", GetParam().bytes(settings));
+  ExpectCells(run, {{"B2", Text("Аренда")}, {"C2", Number("1234.56", "0.00")}, {"E2", Number("7", "0")}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SettingsFormTest,
+    ::testing::Values(
+        SettingsFormCase{"Utf16LittleEndWithMark", [](const std::string& s) { return Utf16(s, true); }},
+        SettingsFormCase{"Utf16BigEndWithMark", [](const std::string& s) { return Utf16(s, false); }},
+        SettingsFormCase{"Utf8WithMark", [](const std::string& s) { return "\xEF\xBB\xBF" + s; }},
+        SettingsFormCase{"Utf8WithoutMark", [](const std::string& s) { return s; }},
+        SettingsFormCase{"Windows1251", [](const std::string& s) { return Windows1251(s); }},
+        SettingsFormCase{"CrLineEnds", [](const std::string& s) { return WithLineEnds(s, "\r"); }},
+        SettingsFormCase{"Utf16WithCrLineEnds", [](const std::string& s) { return Utf16(WithLineEnds(s, "\r"), true); }},
+        SettingsFormCase{"LfLineEnds", [](const std::string& s) { return WithLineEnds(s, "\n"); }}),
+    [](const ::testing::TestParamInfo<SettingsFormCase>& info) { return std::string(info.param.name); });
 
 // ---- what a person meets around the shop ----
 
