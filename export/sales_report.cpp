@@ -111,7 +111,9 @@ struct SaleLine {
   int64_t paymentDate;
   double price;
   CString currency;
+  int64_t taxModeCode;
   CString taxMode;
+  int64_t decimalsStored;
   int decimals;
   CString id;
   double unitDiscount;
@@ -122,10 +124,12 @@ struct SaleLine {
 BOOL StartSaleRow(const SaleLine& line, double quantity, CReportSheet& sheet, CString& error) {
   return sheet.NextRow(error, "документ " + line.number) && sheet.SetDate(0, line.date, error) &&
          sheet.SetText(1, line.goodName, error) &&
+         sheet.CheckWhole32(2, "число знаков после запятой", line.decimalsStored, error) &&
          sheet.SetQuantity(2, line.decimals, quantity, error) && sheet.SetText(3, line.number, error) &&
          sheet.SetDate(4, line.paymentDate, error) &&
          sheet.SetMoney(5, (line.price - line.unitDiscount) * quantity, error) &&
          sheet.SetText(6, line.currency, error) && sheet.SetMoney(7, quantity * line.unitVat, error) &&
+         sheet.CheckWhole32(8, "код системы налогообложения", line.taxModeCode, error) &&
          sheet.SetText(8, line.taxMode, error);
 }
 
@@ -250,8 +254,12 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   line.number = row.GetString(m_line.number);
   line.paymentDate = row.GetInt64(m_line.paymentDate);
   line.currency = row.GetString(m_line.currency);
-  line.taxMode = TaxModeName(row.GetInt(m_line.taxMode));
-  line.decimals = row.GetInt(m_line.decimals);
+  // Both are 32-bit numbers, read whole so that a value past 32 bits is
+  // refused in its cell rather than cut to another code or count.
+  line.taxModeCode = row.GetInt64(m_line.taxMode);
+  line.taxMode = TaxModeName(static_cast<int>(line.taxModeCode));
+  line.decimalsStored = row.GetInt64(m_line.decimals);
+  line.decimals = static_cast<int>(line.decimalsStored);
   line.id = row.GetString(m_line.id);
   double quantity = 0, discount = 0, vat = 0;
   if (!ReadAmount(row, m_line.price, &line.price, error) || !ReadQuantity(row, m_line.quantity, &quantity, error) ||
