@@ -3,8 +3,10 @@
 // are kept once each, in the order they were first added, packed into
 // blocks; an open-addressing table of indices finds them again.
 //
-// One thread adds; the Append* readers may run on several threads at once
-// while nobody adds.
+// One thread, the owner, uses the object. A full block (any block before
+// the last, as BlockAt gives it) never changes or moves again, so worker
+// threads turn such blocks into XML (AppendBlockXml) while the owner goes
+// on adding; everything else is the owner's alone.
 #pragma once
 
 #include <cstddef>
