@@ -260,7 +260,7 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   line.taxMode = TaxModeName(static_cast<int>(line.taxModeCode));
   line.decimalsStored = row.GetInt64(m_line.decimals);
   line.decimals = static_cast<int>(line.decimalsStored);
-  line.id = row.GetString(m_line.id);
+  line.id = ReadIdText(row, m_line.id);
   double quantity = 0, discount = 0, vat = 0;
   if (!ReadAmount(row, m_line.price, &line.price, error) || !ReadQuantity(row, m_line.quantity, &quantity, error) ||
       !ReadAmount(row, m_line.discount, &discount, error) || !ReadAmount(row, m_line.vat, &vat, error))

@@ -228,6 +228,10 @@ const ShopTypes kDialect3Nullable = {"BIGINT", "NUMERIC(18,0)", "NUMERIC(18,0)",
 const ShopTypes kDialect1 = {"INTEGER", "INTEGER", "INTEGER", "NUMERIC(9,2)", "NUMERIC(9,3)", "SMALLINT",
                              "VARCHAR(250)"};
 
+// Dialect 1 keeps NUMERIC(18,0) as a double: ids of that type.
+const ShopTypes kDialect1DoubleIds = {"NUMERIC(18,0)", "NUMERIC(18,0)", "INTEGER", "NUMERIC(9,2)", "NUMERIC(9,3)",
+                                      "SMALLINT", "VARCHAR(250)"};
+
 INSTANTIATE_TEST_SUITE_P(
     Shops, FirebirdShopTypesTest,
     ::testing::Values(
@@ -254,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypesCase{"Dialect1NumericPurchases", 1, kDialect1, "purchases",
                   {{"D2", Number("500.75", "0.00")}, {"F2", Number("100", "0")}}},
         TypesCase{"Dialect1NumericSales", 1, kDialect1, "sales",
-                  {{"C2", Number("2", "0")}, {"F2", Number("50.5", "0.00")}, {"L2", Number("40.2", "0.00")}}}),
+                  {{"C2", Number("2", "0")}, {"F2", Number("50.5", "0.00")}, {"L2", Number("40.2", "0.00")}}},
+        // Ids kept as doubles show as the whole numbers they are.
+        TypesCase{"Dialect1DoubleIdsPurchases", 1, kDialect1DoubleIds, "purchases",
+                  {{"D2", Number("500.75", "0.00")}, {"F2", Number("100", "0")}}},
+        TypesCase{"Dialect1DoubleIdsSales", 1, kDialect1DoubleIds, "sales",
+                  {{"C2", Number("2", "0")}, {"L2", Number("40.2", "0.00")}, {"N2", Number("501", "0")}}},
+        TypesCase{"Dialect1DoubleIdsExpenses", 1, kDialect1DoubleIds, "expenses",
+                  {{"C2", Number("1234.56", "0.00")}, {"E2", Number("7", "0")}}}),
     [](const ::testing::TestParamInfo<TypesCase>& info) { return std::string(info.param.name); });
 
 // ---- character sets ----
@@ -313,6 +324,29 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"NoneDatabaseWithUtf8Bytes", "NONE", "", kRent, kRent},
         CharsetCase{"NoneDatabaseWithWin1251Bytes", "NONE", "", Bytes("C0F0E5EDE4E020F1EAEBE0E4E0"), kRent}),
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
+
+// ---- single-precision amounts ----
+
+// Amounts kept as FLOAT are taken at their own precision before they are
+// rounded to money: 2.675 and 1.005 as the shop shows them, not as the
+// nearest floats (2.6749999523 and 1.0049999952) would round.
+TEST_F(FirebirdShopTest, SinglePrecisionAmountsRoundAsTheShopShowsThem) {
+  REQUIRE_WORKBOOK_READER();
+  ShopDatabase shop(m_server, "float");
+  std::string error;
+  ASSERT_TRUE(shop.Create(3, "UTF8",
+                          {"CREATE TABLE currencies (id INTEGER NOT NULL PRIMARY KEY, currency_code VARCHAR(10))",
+                           "CREATE TABLE expenses (id INTEGER NOT NULL PRIMARY KEY, expense_date INTEGER, name "
+                           "VARCHAR(250), cost FLOAT, currency_id INTEGER, is_deleted INTEGER, record_type INTEGER, "
+                           "expense_type_id INTEGER, payment_type INTEGER)",
+                           "INSERT INTO currencies VALUES (1, 'RUB')",
+                           "INSERT INTO expenses VALUES (7, 1709629200, 'Аренда', 2.675, 1, 0, -1, 1, 1)",
+                           "INSERT INTO expenses VALUES (8, 1709542800, 'Связь', 1.005, 1, 0, -1, 1, 1)"},
+                          &error))
+      << error;
+  ExpectCells(Export("expenses", NetworkSettings(ServerAddress(), shop.path(), m_server.password)),
+              {{"C2", Number("2.68", "0.00")}, {"C3", Number("1.01", "0.00")}});
+}
 
 // ---- a shop with the listed columns only ----
 
