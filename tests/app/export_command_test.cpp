@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "tests/fixtures/shop_fixture.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/time_bounds.h"
@@ -518,6 +519,33 @@ TEST(ExportCommandProgressTest, ShownOnATerminalOnly) {
                         folder + "' --output '" + out.Path("pipe.xlsx") + "' 2>'" + log + "' | cat >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(TempFolder::ReadFile(log), "") << "no progress into a pipe or a file";
+}
+
+// The command's watching thread is gone when the command returns, on every
+// way out: it reads the server's name, which the destructors at exit
+// destroy. Run in this process, so that its threads can be counted.
+TEST(ExportCommandThreadTest, TheWatchingThreadIsJoinedBeforeTheCommandReturns) {
+  auto threads = [] {
+    DIR* tasks = opendir("/proc/self/task");
+    int count = 0;
+    while (dirent* entry = tasks ? readdir(tasks) : nullptr)
+      if (entry->d_name[0] != '.') ++count;
+    if (tasks) closedir(tasks);
+    return count;
+  };
+  const int before = threads();
+  // A bad command line and the help: two ways out before any run.
+  for (const char* argument : {"--no-such-option", "--help"}) {
+    char command[] = "brevan", name[] = "export";
+    std::string copy = argument;
+    char* argv[] = {command, name, &copy[0], nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunExportCommand(1, argv + 2);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(threads(), before) << argument;
+  }
 }
 
 }  // namespace
