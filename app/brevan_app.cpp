@@ -4,7 +4,9 @@
 #include "app/brevan_resources.h"
 #include "app/unnamed_shop_folder.h"
 #include "platform/ui/save_folder_memory.h"
+#include "platform/win32/user_folders.h"
 #include "support/program_folder.h"
+#include "support/settings_files.h"
 #include "support/shop_folder.h"
 
 BEGIN_MESSAGE_MAP(CBrevanApp, CWinApp)
@@ -29,9 +31,9 @@ BOOL CBrevanApp::InitInstance() {
   CShellManager* pShellManager = new CShellManager;
   // The save dialog keeps this user's last save folder in his own settings
   // folder, never in the shop folder.
-  CString settings = GetUserSettingsFolder();
-  if (!settings.IsEmpty())
-    SetSaveFolderMemory((settings + "/save-dialog.ini").GetString(), [] { return MakeUserSettingsFolder() != FALSE; });
+  CString saveDialogFile = SettingsFilePath(SettingsFile::SaveDialog);
+  if (!saveDialogFile.IsEmpty())
+    SetSaveFolderMemory(saveDialogFile.GetString(), [] { return MakeUserSettingsFolder() != FALSE; });
 
   if (!IsShopProgramFolder(GetProgramFolder())) {
     AfxMessageBox(CString("По-видимому, вы сохранили эту программу НЕ в папку программы Люмора. Скорее всего из "
