@@ -91,13 +91,18 @@ class PackageTest : public ::testing::Test {
 };
 
 TEST_F(PackageTest, HoldsTheProgramItsEntryIconsManualPagesAndDocuments) {
-  // The package's own listing: its regular files, all owned by root.
+  // The package's own listing: its regular files, all owned by root and
+  // dated by the changelog's newest entry, whenever the package was built.
+  const std::string changed =
+      RunShell("date -u -d @\"$(dpkg-parsechangelog -l " BREVAN_SOURCE_DIR "/debian/changelog -S Timestamp)\" "
+               "'+%Y-%m-%d %H:%M'").out;
   std::set<std::string> files;
-  for (const std::string& line : Lines(RunShell("dpkg-deb -c " + Quoted(BREVAN_PACKAGE_FILE)).out)) {
+  for (const std::string& line : Lines(RunShell("TZ=UTC dpkg-deb -c " + Quoted(BREVAN_PACKAGE_FILE)).out)) {
     std::istringstream fields(line);
     std::string mode, owner, size, date, time, path;
     fields >> mode >> owner >> size >> date >> time >> path;
     EXPECT_EQ(owner, "root/root") << line;
+    EXPECT_EQ(date + " " + time + "\n", changed) << line;
     if (mode[0] == '-') files.insert(path.substr(path.rfind("./", 0) == 0 ? 2 : 0));
   }
   std::set<std::string> expected = {
