@@ -48,9 +48,20 @@ class CommandDesktop : public ConsoleDesktop {
     if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::ReportProgress(rowsWritten);
   }
+  // A scheduled job's log says which days were empty: the period used
+  // follows the run's own text.
+  int ShowMessage(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+    if (text == kNoDataMessage && !m_period.empty())
+      return ConsoleDesktop::ShowMessage(owner, text + " за " + m_period, caption, type);
+    return ConsoleDesktop::ShowMessage(owner, text, caption, type);
+  }
+  void SetPeriod(const CalendarDay& first, const CalendarDay& last) {
+    m_period = DayText(first) + "–" + DayText(last);
+  }
 
  private:
   bool m_open;
+  std::string m_period;
 };
 
 int BadCommandLine(const std::string& message) {
@@ -156,6 +167,7 @@ int RunCommand(int argc, char** argv) {
     SetDesktop(nullptr);
     return BadCommandLine(mistake);
   }
+  desktop.SetPeriod(first, last);
   // Refused before any work: the save would refuse it at the end.
   if (!overwrite && SomethingExistsAt(output.c_str())) {
     dialog.DestroyWindow();

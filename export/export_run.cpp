@@ -13,7 +13,7 @@
 namespace {
 
 const char kFileFilter[] = "Файлы Excel (*.xlsx)|*.xlsx|Все файлы (*.*)|*.*||";
-const char kNoData[] = "В указанный период в вашей базе данных не было информации для выгрузки в Excel";
+
 const char kLinkFailed[] = "Не удалось запросить данные о привязке продаж к закупкам из базы данных: ";
 // How often the run tells the desktop how far it is.
 const int kProgressEvery = 64;
@@ -103,6 +103,8 @@ class CRunResources {
 };
 
 }  // namespace
+
+const char kNoDataMessage[] = "В указанный период в вашей базе данных не было информации для выгрузки в Excel";
 
 ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd& dialog,
                        const CDateTimeCtrl& startPicker, const CDateTimeCtrl& endPicker) {
@@ -220,7 +222,7 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   result.rows = sheet.GetRowCount();
 
   if (result.rows == 0) {
-    AfxMessageBox(kNoData, 0);
+    AfxMessageBox(kNoDataMessage, 0);
     excel.CloseWorkbook(error);
     result.outcome = ExportOutcome::NoData;
     return result;

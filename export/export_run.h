@@ -20,6 +20,9 @@
 #include "export/shop_database_source.h"
 #include "platform/ui/afxwin.h"
 
+// The message of a run whose period gave no row.
+extern const char kNoDataMessage[];
+
 enum class ExportOutcome {
   Saved,      // the workbook is at `path`
   Failed,     // a message said why

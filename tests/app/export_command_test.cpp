@@ -224,10 +224,12 @@ TEST_F(ExportCommandTest, GnuFormsOfTheOptions) {
 }
 
 TEST_F(ExportCommandTest, NoDataFailureAndExistingFile) {
-  // No data: 3, the run's message, no file.
+  // No data: 3, the run's message with the period used, no file.
   Outcome outcome = Run("sales --from 2020-01-01 --to 2020-01-31" + Folder());
   EXPECT_EQ(outcome.status, 3);
-  EXPECT_EQ(outcome.err, "В указанный период в вашей базе данных не было информации для выгрузки в Excel\n");
+  EXPECT_EQ(outcome.err,
+            "В указанный период в вашей базе данных не было информации для выгрузки в Excel за "
+            "01.01.2020–31.01.2020\n");
   EXPECT_TRUE(Names(out.path()).empty());
 
   // A failure of the run: 1 with its message.

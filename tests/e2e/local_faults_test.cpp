@@ -718,14 +718,16 @@ const std::vector<FaultCase>& Cases() {
          PeriodShop(s);
          s.Write("export1c.ini", "[General]\r\nDate start=-86400\r\n");
        },
-       3, kNoData, Left::Nothing},
+       3, std::string(kNoData) + " за *", Left::Nothing},
       // Kept modulo 2^32: 11 July 2008, before the start.
       {"PeriodSettingsWithAStopBeyond32Bits",
        [](Scene& s) {
          PeriodShop(s);
          s.Write("export1c.ini", "[General]\r\nDate stop=99999999999\r\n");
        },
-       3, kNoData, Left::Nothing},
+       // The period used follows the message: a scheduled job's log says
+       // which days were empty.
+       3, std::string(kNoData) + " за *", Left::Nothing},
 
       // Signals: 200000 payments make a run of a few seconds.
       {"SigintAtTheStart",

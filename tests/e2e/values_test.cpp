@@ -496,7 +496,9 @@ TEST_P(ValuesTest, ReachesTheCellOrEndsTheRunWithItsMessage) {
 
   if (!c.message.empty()) {
     EXPECT_EQ(run.status, c.message == kNoData ? 3 : 1) << run.err;
-    EXPECT_EQ(run.err, c.message + "\n");
+    // "No data" is followed by the period used.
+    auto day = [](const std::string& iso) { return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4); };
+    EXPECT_EQ(run.err, c.message + (c.message == kNoData ? " за " + day(c.from) + "–" + day(c.to) : "") + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(FolderNames(out.path()).empty()) << "the run left a file behind";
     return;
