@@ -1,0 +1,123 @@
+// The Windows system calls that the platform's Windows files make, behind
+// plain C++ types. <windows.h> has types and names of its own that are the
+// platform's too (DWORD, WCHAR, FindFirstFileA, ...), so the two never meet
+// in one file: the *_windows.cpp files that give the system its calls
+// include this header, and only the windows_calls_*_windows.cpp files
+// include <windows.h>. Texts cross as UTF-8 here and as UTF-16 to the W
+// functions, so that paths in any script work without a code-page manifest.
+// Failures give the Windows error code (GetLastError) in *error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wincall {
+
+// --- Text -----------------------------------------------------------------
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const wchar_t* text, size_t length);
+std::string Utf8(const std::wstring& text);
+
+// --- Files ----------------------------------------------------------------
+struct FileFacts {
+  uint32_t attributes = 0;  // FILE_ATTRIBUTE_* of the entry
+  uint64_t size = 0;
+};
+// What stands at the path; false with the error when nothing can be found.
+bool GetFacts(const std::string& path, FileFacts* facts, uint32_t* error);
+// The same for an open CRT descriptor; and the file's identity (volume
+// serial and file index), which tells two names of one file apart from
+// two files.
+struct FileIdentity {
+  uint32_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
+};
+bool GetIdentity(const std::string& path, FileIdentity* identity, uint32_t* error);
+bool GetIdentityOfDescriptor(int fd, FileIdentity* identity, uint32_t* error);
+bool RemoveFile(const std::string& path, uint32_t* error);
+// Renames without replacing (ERROR_ALREADY_EXISTS when something is there)
+// or, with `replace`, over a file; both through to the disk.
+bool RenameFile(const std::string& from, const std::string& to, bool replace, uint32_t* error);
+// Opens a file for reading as a CRT descriptor (binary, not inherited).
+int OpenForReading(const std::string& path, uint32_t* error);
+// Reads up to `size` bytes at `offset`; the count, -1 with the error.
+long long ReadAt(int fd, void* data, size_t size, uint64_t offset, uint32_t* error);
+// Writes all bytes; false with the error (ERROR_DISK_FULL for a full disk).
+bool WriteAll(int fd, const void* data, size_t size, uint32_t* error);
+// The names in a folder that match a pattern with wildcards ("*.txt").
+std::vector<std::string> FindNames(const std::string& folder, const std::string& pattern);
+// The path of the running program, or of a module by handle.
+std::string ModulePath(void* module);
+
+// A new file of ours, held open as a CRT descriptor: made only where no
+// entry stands (CREATE_NEW), hidden, readable and writable, removed by the
+// system when its last handle closes (so that a killed process leaves
+// nothing), and locked against the clean-up of later writers for as long
+// as it is open. -1 with the error.
+int CreatePrivateFile(const std::string& path, uint32_t* error);
+// Keeps the file when it closes (or drops it again), and shows it.
+bool KeepOnClose(int fd, bool keep, uint32_t* error);
+bool ShowFile(int fd, uint32_t* error);
+// Flushes the file's data and metadata to the disk.
+bool Flush(int fd, uint32_t* error);
+// Removes a hidden file of ours whose writer is gone: true when it could
+// lock it and removed it.
+bool RemoveIfUnlocked(const std::string& path);
+// Random bytes from the system's generator.
+bool RandomBytes(void* out, size_t size);
+
+// --- Time -----------------------------------------------------------------
+// Calendar fields as the system keeps them.
+struct Fields {
+  int year, month, day, hour, minute, second, weekday;
+  bool daylight;
+};
+// The local time of a UTC moment (seconds since 1970) by the system's time
+// zone of that year; false when the system cannot convert it.
+bool LocalFieldsOf(int64_t utc, Fields* fields);
+// The UTC moment of local calendar fields (already normalised).
+bool UtcOfLocalFields(const Fields& fields, int64_t* utc);
+int64_t Now();
+
+// --- Process --------------------------------------------------------------
+// The process's arguments as the system gives them (GetCommandLineW), in
+// UTF-8.
+std::vector<std::string> Arguments();
+// An environment variable in UTF-8; false when it is not set.
+bool GetEnvironment(const std::string& name, std::string* value);
+// The console's output in UTF-8, so that Russian texts show.
+void UseUtf8Console();
+// Calls `handler` on the system's thread for Ctrl+C (0), Ctrl+Break (1)
+// and the console closing (2); the handler does not return for the last.
+void OnConsoleControl(void (*handler)(int event));
+// A folder of the user's profile: the roaming application data folder.
+std::string ApplicationDataFolder();
+std::string CurrentFolder();
+// The user's documents folder.
+std::string DocumentsFolder();
+// Starts a program with one argument, without a console of its own, and
+// waits up to `waitMilliseconds` for it: its exit code when it ended, 0
+// when it still runs, -1 with the error when it cannot be started.
+int StartProgram(const std::string& program, const std::string& argument, int waitMilliseconds, uint32_t* error);
+// Opens a document or address with its default program (ShellExecuteW).
+bool OpenWithDefaultProgram(const std::string& target, uint32_t* error);
+// A message box with an OK button.
+void ShowMessage(const std::string& title, const std::string& text, bool error);
+// The text of a Windows error code in the system's language.
+std::string ErrorText(uint32_t error);
+
+// --- Libraries ------------------------------------------------------------
+void* LoadModule(const std::string& path, uint32_t* error);
+void* FindEntry(void* library, const char* name);
+// The string value `name` of the registry key under HKEY_LOCAL_MACHINE, in
+// the 64-bit or the 32-bit view; false when there is none.
+bool ReadMachineRegistry(const std::string& key, const std::string& name, std::string* value);
+
+// --- Version resources -----------------------------------------------------
+// The fixed file information of a program file's version resource (13
+// 32-bit words), false with the error when it has none.
+bool ReadFixedVersion(const std::string& path, uint32_t words[13], uint32_t* error);
+
+}  // namespace wincall
