@@ -23,6 +23,8 @@ std::string Utf8(const std::wstring& text);
 struct FileFacts {
   uint32_t attributes = 0;  // FILE_ATTRIBUTE_* of the entry
   uint64_t size = 0;
+  // 100-nanosecond intervals since 1601, as FILETIME holds them.
+  uint64_t created = 0, accessed = 0, written = 0;
 };
 // What stands at the path; false with the error when nothing can be found.
 bool GetFacts(const std::string& path, FileFacts* facts, uint32_t* error);
@@ -30,7 +32,7 @@ bool GetFacts(const std::string& path, FileFacts* facts, uint32_t* error);
 // serial and file index), which tells two names of one file apart from
 // two files.
 struct FileIdentity {
-  uint32_t volume = 0;
+  uint64_t volume = 0;
   uint64_t index = 0;
   bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
 };
@@ -40,6 +42,18 @@ bool RemoveFile(const std::string& path, uint32_t* error);
 // Renames without replacing (ERROR_ALREADY_EXISTS when something is there)
 // or, with `replace`, over a file; both through to the disk.
 bool RenameFile(const std::string& from, const std::string& to, bool replace, uint32_t* error);
+// CreateFileW and the handle calls, with the Win32 arguments as they are;
+// null with the error for a file that cannot be opened.
+void* OpenHandle(const std::string& path, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags,
+                 uint32_t* error);
+bool ReadHandle(void* handle, void* data, uint32_t size, uint32_t* read, uint32_t* error);
+bool WriteHandle(void* handle, const void* data, uint32_t size, uint32_t* error);
+bool SeekHandle(void* handle, int64_t distance, int64_t* position, uint32_t method, uint32_t* error);
+bool CloseHandleOf(void* handle, uint32_t* error);
+// Whether this user's rights let it make files in the folder.
+bool MayAddFiles(const std::string& folder);
+// Makes a folder; true when it is made or already there.
+bool MakeFolder(const std::string& path, uint32_t* error);
 // Opens a file for reading as a CRT descriptor (binary, not inherited).
 int OpenForReading(const std::string& path, uint32_t* error);
 // Reads up to `size` bytes at `offset`; the count, -1 with the error.

@@ -45,7 +45,86 @@ bool GetFacts(const std::string& path, FileFacts* facts, uint32_t* error) {
   if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return Fail(error);
   facts->attributes = data.dwFileAttributes;
   facts->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  auto value = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  facts->created = value(data.ftCreationTime);
+  facts->accessed = value(data.ftLastAccessTime);
+  facts->written = value(data.ftLastWriteTime);
   return true;
+}
+
+void* OpenHandle(const std::string& path, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags,
+                 uint32_t* error) {
+  // Not inherited by programs the process starts, as on Linux.
+  HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition,
+                         flags ? flags : FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    Fail(error);
+    return nullptr;
+  }
+  return h;
+}
+
+bool ReadHandle(void* handle, void* data, uint32_t size, uint32_t* read, uint32_t* error) {
+  DWORD n = 0;
+  if (!ReadFile(handle, data, size, &n, nullptr)) return Fail(error);
+  *read = n;
+  return true;
+}
+
+bool WriteHandle(void* handle, const void* data, uint32_t size, uint32_t* error) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD n = 0;
+    if (!WriteFile(handle, bytes, size, &n, nullptr)) return Fail(error);
+    if (n == 0) {
+      if (error) *error = ERROR_DISK_FULL;
+      return false;
+    }
+    bytes += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool SeekHandle(void* handle, int64_t distance, int64_t* position, uint32_t method, uint32_t* error) {
+  LARGE_INTEGER move, now;
+  move.QuadPart = distance;
+  if (!SetFilePointerEx(handle, move, &now, method)) return Fail(error);
+  if (position) *position = now.QuadPart;
+  return true;
+}
+
+bool CloseHandleOf(void* handle, uint32_t* error) { return CloseHandle(handle) ? true : Fail(error); }
+
+bool MayAddFiles(const std::string& folder) {
+  std::wstring path = Wide(folder);
+  const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  GetFileSecurityW(path.c_str(), parts, nullptr, 0, &size);
+  if (size == 0) return false;
+  std::vector<unsigned char> descriptor(size);
+  if (!GetFileSecurityW(path.c_str(), parts, descriptor.data(), size, &size)) return false;
+  HANDLE token = nullptr, impersonation = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token)) return false;
+  bool may = false;
+  if (DuplicateToken(token, SecurityImpersonation, &impersonation)) {
+    GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    DWORD wanted = FILE_ADD_FILE;
+    MapGenericMask(&wanted, &mapping);
+    PRIVILEGE_SET privileges;
+    DWORD privilegesSize = sizeof privileges, granted = 0;
+    BOOL status = FALSE;
+    if (AccessCheck(descriptor.data(), impersonation, wanted, &mapping, &privileges, &privilegesSize, &granted, &status))
+      may = status != FALSE;
+    CloseHandle(impersonation);
+  }
+  CloseHandle(token);
+  return may;
+}
+
+bool MakeFolder(const std::string& path, uint32_t* error) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  return Fail(error);
 }
 
 namespace {
