@@ -103,9 +103,23 @@ std::vector<std::string> Arguments();
 bool GetEnvironment(const std::string& name, std::string* value);
 // The console's output in UTF-8, so that Russian texts show.
 void UseUtf8Console();
-// Calls `handler` on the system's thread for Ctrl+C (0), Ctrl+Break (1)
-// and the console closing (2); the handler does not return for the last.
-void OnConsoleControl(void (*handler)(int event));
+// Calls `handler` on the system's own thread for each console control
+// event (CTRL_C_EVENT 0, CTRL_BREAK_EVENT 1, CTRL_CLOSE_EVENT 2,
+// CTRL_LOGOFF_EVENT 5, CTRL_SHUTDOWN_EVENT 6); it returns whether it took
+// the event. For the last three the system ends the process once the
+// handler returns, so after one is taken the call waits (up to the
+// system's own few seconds) for the process to end itself.
+void OnConsoleControl(bool (*handler)(uint32_t event));
+// Auto-reset events and the wait for them; null with the error.
+void* CreateAutoResetEvent(bool set, uint32_t* error);
+bool SetEventHandle(void* event);
+// 0 set, 1 timed out, -1 failed (with the error); 0xFFFFFFFF waits forever.
+int WaitHandle(void* handle, uint32_t milliseconds, uint32_t* error);
+// Ends the process at once with the code.
+[[noreturn]] void TerminateSelf(uint32_t code);
+// No error boxes of the system (a missing disk, a DLL that cannot load):
+// the call that meets the failure gets its error.
+bool SetQuietErrorMode();
 // A folder of the user's profile: the roaming application data folder.
 std::string ApplicationDataFolder();
 std::string CurrentFolder();

@@ -36,24 +36,47 @@ void UseUtf8Console() {
 }
 
 namespace {
-void (*g_controlHandler)(int) = nullptr;
+bool (*g_controlHandler)(uint32_t) = nullptr;
 
 BOOL WINAPI ControlEvent(DWORD type) {
-  if (!g_controlHandler) return FALSE;
-  switch (type) {
-    case CTRL_C_EVENT: g_controlHandler(0); return TRUE;
-    case CTRL_BREAK_EVENT: g_controlHandler(1); return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: g_controlHandler(2); return TRUE;
-    default: return FALSE;
-  }
+  if (!g_controlHandler || !g_controlHandler(type)) return FALSE;
+  // The system ends the process when this returns from a closing console,
+  // a log-off or a shut-down: the program ends itself first, with its own
+  // status.
+  if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) Sleep(4500);
+  return TRUE;
 }
 }  // namespace
 
-void OnConsoleControl(void (*handler)(int event)) {
+void OnConsoleControl(bool (*handler)(uint32_t event)) {
   g_controlHandler = handler;
   SetConsoleCtrlHandler(ControlEvent, handler ? TRUE : FALSE);
+}
+
+void* CreateAutoResetEvent(bool set, uint32_t* error) {
+  HANDLE event = CreateEventW(nullptr, FALSE, set ? TRUE : FALSE, nullptr);
+  if (!event && error) *error = GetLastError();
+  return event;
+}
+
+bool SetEventHandle(void* event) { return SetEvent(event) != 0; }
+
+int WaitHandle(void* handle, uint32_t milliseconds, uint32_t* error) {
+  DWORD result = WaitForSingleObject(handle, milliseconds);
+  if (result == WAIT_OBJECT_0) return 0;
+  if (result == WAIT_TIMEOUT) return 1;
+  if (error) *error = result == WAIT_FAILED ? GetLastError() : ERROR_INVALID_HANDLE;
+  return -1;
+}
+
+void TerminateSelf(uint32_t code) {
+  TerminateProcess(GetCurrentProcess(), code);
+  for (;;) Sleep(INFINITE);
+}
+
+bool SetQuietErrorMode() {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  return true;
 }
 
 std::string ApplicationDataFolder() {
