@@ -20,6 +20,7 @@
 #include "platform/win32/environment.h"
 #include "platform/win32/file_replace.h"
 #include "platform/win32/files.h"
+#include "platform/win32/path_text.h"
 
 const char kExportUsage[] =
     "Использование: brevan export purchases|sales|expenses [ПАРАМЕТРЫ]\n"
@@ -227,11 +228,12 @@ const char* RowsWord(int n) {
 // gets ".xlsx", as the save dialog adds it.
 std::string FinalOutput(const std::string& output, const char* fileName) {
   std::string path = AbsolutePathOf(output.c_str()).GetString();
-  if (path.back() == '/' || FolderExistsAt(path.c_str())) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return (path == "/" ? path : path + "/") + fileName;
+  if (IsPathSeparator(path.back()) || FolderExistsAt(path.c_str())) {
+    while (path.size() > 1 && IsPathSeparator(path.back()) && IsPathSeparator(path[path.size() - 2])) path.pop_back();
+    return JoinedPath(path, fileName);
   }
-  if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".xlsx";
+  const size_t slash = LastPathSeparator(path);
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += ".xlsx";
   return path;
 }
 
@@ -295,7 +297,7 @@ int RunCommand(int argc, char** argv) {
   std::string output = FinalOutput(options.output.empty() ? report->fileName : options.output, report->fileName);
   // The workbook's data waits on the disk that is to take it.
   std::string target = FinalPathOf(output);
-  CExcel::SetWorkFolder(target.substr(0, target.rfind('/')).c_str());
+  CExcel::SetWorkFolder(target.substr(0, LastPathSeparator(target)).c_str());
 
   CommandDesktop desktop(open);
   desktop.SetSavePath(output);

@@ -9,6 +9,7 @@
 #include "db/sqlite_recordset.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/files.h"
+#include "platform/win32/path_text.h"
 #include "support/file_helpers.h"
 #include "support/utf8.h"
 
@@ -78,7 +79,7 @@ bool InWalMode(const std::string& path) {
 // library would otherwise create the log files to read it.
 std::string ReadOnlyUri(const std::string& path) {
   std::string uri = "file:";
-  for (unsigned char c : path) {
+  for (unsigned char c : FileUriPath(path)) {
     if (c == '%' || c == '?' || c == '#') {
       char escape[4];
       std::snprintf(escape, sizeof escape, "%%%02X", c);
@@ -146,7 +147,7 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
   // (with its own path, mode and options); "./" keeps a relative path a plain
   // file name. An absolute path never has that form.
   std::string path(database);
-  if (path[0] != '/') path.insert(0, "./");
+  if (!IsFullPath(path)) path.insert(0, "./");
   int rc = m_access == SQLiteAccess::ReadOnly
                ? sqlite3_open_v2(ReadOnlyUri(path).c_str(), &m_pDatabase, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                  nullptr)

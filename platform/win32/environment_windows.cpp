@@ -5,6 +5,7 @@
 
 #include "platform/win32/environment.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/path_text.h"
 #include "platform/win32/windows_calls.h"
 
 namespace {
@@ -45,5 +46,9 @@ CString AbsolutePathOf(const CString& path) {
   if (p.empty() || IsSeparator(p[0]) || (p.size() >= 2 && p[1] == ':')) return path;
   CString folder = GetCurrentFolder();
   if (folder.IsEmpty()) return path;
-  return IsSeparator(folder[folder.GetLength() - 1]) ? folder + path : folder + "\\" + path;
+  // Written with the system's separator throughout, as the current folder
+  // is: "out/report.xlsx" from C:\shop is C:\shop\out\report.xlsx.
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return CString(JoinedPath(folder.GetString(), p).c_str());
 }
