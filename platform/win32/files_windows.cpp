@@ -143,17 +143,6 @@ const char* GetProgramFolderOverride() {
   return FolderOverride().empty() ? nullptr : FolderOverride().c_str();
 }
 
-BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
-  if (!existingFileName || !newFileName || !*existingFileName || !*newFileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  uint32_t error = 0;
-  if (wincall::RenameFile(existingFileName, newFileName, false, &error)) return TRUE;
-  SetLastError(error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error);
-  return FALSE;
-}
-
 BOOL ReadWholeFile(LPCSTR fileName, std::string* data, int* err) {
   uint32_t error = 0;
   int fd = wincall::OpenForReading(fileName ? fileName : "", &error);
