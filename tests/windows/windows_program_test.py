@@ -185,7 +185,11 @@ class WindowsProgramTest(unittest.TestCase):
         a = self.export(run_linux, "purchases", shop, os.path.join(self.out, "linux.xlsx"))
         b = self.export(run_windows, "purchases", shop, os.path.join(self.out, "windows.xlsx"))
         self.assertEqual(b.returncode, a.returncode, text(b.stderr))
-        self.assertEqual(text(b.stderr), a.stderr.decode())
+        self.assertNotEqual(a.returncode, 0)
+        # The same message; Windows joins the file's name with its own
+        # separator.
+        expected = a.stderr.decode().replace(shop + "/kesto.ini", shop + "\\kesto.ini")
+        self.assertEqual(text(b.stderr), expected)
 
     def test_program_needs_only_the_systems_own_libraries(self):
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", WINDOWS], check=True, capture_output=True,
