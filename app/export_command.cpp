@@ -17,6 +17,7 @@
 #include "app/export_options.h"
 #include "app/export_watchdog.h"
 #include "app/resource.h"
+#include "export/replaced_file.h"
 #include "platform/spreadsheet/spool.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/window_object.h"
@@ -235,14 +236,15 @@ std::string Absolute(const std::string& path) {
 // The file that --output names in the end, the one every message names: a
 // folder (or a path ending in "/") gets the report's own file name inside
 // it, as cp puts a file into a folder, and a name without an extension
-// gets ".xlsx", as the save dialog adds it.
+// gets ".xlsx", as the save dialog adds it, unless something stands at
+// the path as given (/dev/stdout names a pipe, not a new "stdout.xlsx").
 std::string FinalOutput(const std::string& output, const char* fileName) {
   std::string path = Absolute(output);
   if (path.back() == '/' || FolderExistsAt(path.c_str())) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return (path == "/" ? path : path + "/") + fileName;
   }
-  if (path.find('.', path.rfind('/') + 1) == std::string::npos) path += ".xlsx";
+  if (path.find('.', path.rfind('/') + 1) == std::string::npos && !SomethingExistsAt(path.c_str())) path += ".xlsx";
   return path;
 }
 
@@ -328,7 +330,16 @@ int RunCommand(int argc, char** argv) {
     SetDesktop(nullptr);
     return BadCommandLine(mistake);
   }
-  // Refused before any work: the save would refuse it at the end.
+  // Refused before any work: the save would refuse it at the end, with
+  // this message, whether replacing was agreed or not.
+  ExistingFile existing = ExistingFile::Refuse;
+  CString refusal;
+  if (!MayReplaceFile(output.c_str(), &existing, refusal)) {
+    dialog.DestroyWindow();
+    SetDesktop(nullptr);
+    std::fprintf(stderr, "Не удалось сохранить файл Excel: %s\n", refusal.GetString());
+    return 1;
+  }
   if (!overwrite && SomethingExistsAt(output.c_str())) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);

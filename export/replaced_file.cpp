@@ -40,6 +40,12 @@ BOOL MayReplaceFile(const CString& path, ExistingFile* existing, CString& error)
   struct stat target;
   bool named = stat(path, &target) == 0;  // false for a link that names nothing
   if (named && S_ISDIR(target.st_mode)) return TRUE;
+  // A device, a pipe or a socket (/dev/null, /dev/stdout) takes no
+  // workbook, and a save would put a file in its place.
+  if (WhatPathHolds(path.GetString()) == PathHolds::OtherFile) {
+    error.Format("\"%s\" — это не обычный файл, отчёт не записывается на его место", path.GetString());
+    return FALSE;
+  }
   if (named) {
     for (const std::string& file : ProtectedFiles()) {
       struct stat own;
