@@ -10,8 +10,6 @@
 //
 // Exit status of the dialog: 0 when it has closed, 2 for a bad command
 // line, 1 when there is no display.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -7,6 +7,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/user_folders.h"
 
 namespace {
 
@@ -87,6 +88,17 @@ BOOL GetObject(IDispatch* object, LPCOLESTR name, IDispatch** value, CString& er
 
 }  // namespace
 
+namespace {
+CString& WorkFolderSet() {
+  static CString folder;
+  return folder;
+}
+}  // namespace
+
+void CExcel::SetWorkFolder(const CString& folder) { WorkFolderSet() = folder; }
+
+CString CExcel::WorkFolder() { return WorkFolderSet().IsEmpty() ? GetDefaultWorkFolder() : WorkFolderSet(); }
+
 CExcel::CExcel()
     : m_pActiveSheet(nullptr),
       m_pWorksheets(nullptr),
@@ -136,6 +148,16 @@ BOOL CExcel::StartExcel(CString& error) {
   if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"Visible", callError, 1, VariantFromLong(0))) {
     error = "Не удалось установить свойство Visible для MS Excel: " + callError;
     return FALSE;
+  }
+  if (!WorkFolderSet().IsEmpty()) {
+    BSTR folder = AllocAnsiBstr(WorkFolderSet());
+    BOOL set = folder && ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DefaultFilePath", callError,
+                                          1, VariantFromBstr(folder));
+    SysFreeString(folder);
+    if (!set) {
+      error = "Не удалось установить свойство DefaultFilePath для MS Excel: " + callError;
+      return FALSE;
+    }
   }
   if (!GetObject(m_pApplication, u"Workbooks", &m_pWorkbooks, callError)) {
     error = "Не удалось получить ссылку на коллекцию Workbooks: " + callError;

@@ -25,6 +25,15 @@ class CExcel {
   CExcel(const CExcel&) = delete;
   CExcel& operator=(const CExcel&) = delete;
 
+  // The folder where the workbooks of the instances started from now on
+  // keep their data until SaveAs (the instance's "DefaultFilePath"): the
+  // folder of the file they are to be saved as, when the caller knows it
+  // before the rows are written, so that the disk that takes the workbook
+  // is the one the data needs. Empty: the server's own, GetDefaultWorkFolder.
+  static void SetWorkFolder(const CString& folder);
+  // The folder set, else GetDefaultWorkFolder.
+  static CString WorkFolder();
+
   // Starts the hidden instance; succeeds at once when it is started.
   BOOL StartExcel(CString& error);
   // Makes a new, empty workbook the current one (closing an open one first).

@@ -1,11 +1,10 @@
 #include "export/system_error_note.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32/file_io.h"
 #include "platform/win32/lasterror.h"
 
 namespace {
@@ -51,7 +50,7 @@ std::string PathConcerned(long code, const std::string& path) {
   std::string folder = FolderOf(path);
   if (code == ERROR_PATH_NOT_FOUND) return folder;
   // A file cannot be made in a folder closed to this user.
-  if (code == ERROR_ACCESS_DENIED && access(folder.c_str(), W_OK | X_OK) != 0) return folder;
+  if (code == ERROR_ACCESS_DENIED && !FolderTakesNewFiles(folder.c_str())) return folder;
   return path;
 }
 

@@ -113,8 +113,7 @@ struct World {
 
   // brevan export of the March payments to `output`, after the programs
   // of `before` (setpriv, strace, a shell).
-  BrevanRun Run(const std::string& output, bool overwrite, const std::vector<std::string>& before = {},
-                const std::vector<std::string>& environment = {}) const {
+  BrevanRun Run(const std::string& output, bool overwrite, const std::vector<std::string>& before = {}) const {
     std::vector<std::string> argv = before;
     for (const char* a : {BREVAN_EXECUTABLE, "export", "purchases", "--from", "2024-03-01", "--to", "2024-03-31",
                           "--folder"})
@@ -123,9 +122,7 @@ struct World {
     argv.push_back("--output");
     argv.push_back(output);
     if (overwrite) argv.push_back("--overwrite");
-    std::vector<std::string> env = {"TZ=Europe/Moscow"};
-    env.insert(env.end(), environment.begin(), environment.end());
-    ChildProcess child(argv, out.path(), env);
+    ChildProcess child(argv, out.path(), {"TZ=Europe/Moscow"});
     return child.Wait(kSeconds);
   }
 };

@@ -27,6 +27,8 @@
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/user_folders.h"
+#include "support/settings_files.h"
 #include "support/shop_folder.h"
 #include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
@@ -661,7 +663,7 @@ TEST_F(GuiTest, SaveDialogStartsWhereThisUserLastSaved) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   // As the application sets it up at its start.
-  SetSaveFolderMemory((GetUserSettingsFolder() + "/save-dialog.ini").GetString(),
+  SetSaveFolderMemory(SettingsFilePath(SettingsFile::SaveDialog).GetString(),
                       [] { return MakeUserSettingsFolder() != FALSE; });
   const fs::path before = fs::current_path();
   fs::current_path(folder);  // the shop folder is the working folder too
