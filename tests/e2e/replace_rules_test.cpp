@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -364,6 +365,40 @@ void Stick(World& w, const std::string& kind) {
   EXPECT_EQ(FolderNames(stick.path()), (std::set<std::string>{"fresh.xlsx", "report.xlsx"})) << kind;
 }
 
+// Row 9: every file the program reads as its settings, where it reads it
+// (a relative XDG_CONFIG_HOME counts for nothing), and the Firebird database
+// file that kesto.ini names by a local path.
+void SettingsFiles(World& w) {
+  const std::string home = w.spare.Path("home"), settings = home + "/.config/brevan";
+  ASSERT_TRUE(Succeeds("mkdir -p " + settings + " " + w.out.Path("cfg/brevan")));
+  w.spare.Write("shop.fdb", "the shop's Firebird database\n");
+  w.shop.Write("kesto.ini", "[General]\r\nNETWORK MODE=0\r\nFIREBIRD DATABASE=" + w.spare.Path("shop.fdb") + "\r\n");
+  w.spare.Write("machine.ini", "[General]\n");
+  // Through env(1): a variable added to this process's environment would
+  // stand behind this process's own HOME.
+  const std::vector<std::string> environment = {"env", "HOME=" + home, "XDG_CONFIG_HOME=cfg",
+                                                "BREVAN_TEST_SYSTEM_SETTINGS=" + w.spare.Path("machine.ini")};
+  std::vector<std::string> outputs = {w.spare.Path("shop.fdb"), w.spare.Path("machine.ini"), w.shop.Path("kesto.ini")};
+  for (const char* name : {"brevan.ini", "export1c.ini", "save-dialog.ini"}) {
+    std::ofstream(settings + "/" + name) << "[General]\n";
+    outputs.push_back(settings + "/" + name);
+  }
+  for (const std::string& output : outputs) {
+    const std::string before = TempFolder::ReadFile(output);
+    BrevanRun run = w.Run(output, true, environment);
+    EXPECT_EQ(run.status, 1) << output << ": " << run.err;
+    EXPECT_EQ(LastLine(run.err), std::string(kSave) + "файл \"" + output +
+                                     "\" — это файл программы магазина или её настроек, отчёт не записывается "
+                                     "поверх него");
+    EXPECT_TRUE(TempFolder::ReadFile(output) == before) << output;
+  }
+  // The relative setting names no settings folder: a file there is a
+  // report like any other.
+  w.out.Write("cfg/brevan/brevan.ini", "[General]\n");
+  BrevanRun other = w.Run(w.Output("cfg/brevan/brevan.ini"), true, environment);
+  EXPECT_EQ(other.status, 0) << other.err;
+}
+
 const RuleCase kCases[] = {
     {"Row1DeviceNodeOrPipeAtThePath", kRoot, DeviceOrPipe},
     {"Row2AnotherUsersLinkInAStickyFolder", kRoot, LinkPlantedInAStickyFolder},
@@ -372,6 +407,7 @@ const RuleCase kCases[] = {
     {"Row6ExFatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "exfat"); }},
     {"Row6FatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "fat"); }},
     {"Row8StandardOutputAsTheOutput", 0, StandardOutput},
+    {"Row9EverySettingsFileAndTheFirebirdDatabase", 0, SettingsFiles},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplaceRulesTest, ::testing::ValuesIn(kCases),
