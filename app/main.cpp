@@ -92,9 +92,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brevan: %s\n", error.c_str());
     return 1;
   }
-  // The toolkit has taken the person's locale: the process-wide settings
-  // hold again.
-  ApplyProcessSettings();
   int code = AfxWinMain();
   desktop.reset();
   return code;

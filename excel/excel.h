@@ -66,6 +66,11 @@ class CExcel {
   // the new one takes its place).
   BOOL SaveAs(const CString& path, CString& error, ExistingFile existing = ExistingFile::Refuse);
 
+  // The code beside the text of the last operation's failure: the HRESULT
+  // of the automation call that failed (ExecExcelCall), S_OK when the last
+  // operation succeeded or failed before any call.
+  HRESULT GetFailureCode() const { return m_hrFailure; }
+
  protected:
   IDispatch* m_pActiveSheet;
   IDispatch* m_pWorksheets;
@@ -78,4 +83,5 @@ class CExcel {
   // with the first cell of a workbook; DISPID_UNKNOWN until then.
   DISPID m_nRangeId = DISPID_UNKNOWN;
   DISPID m_nValueId = DISPID_UNKNOWN;
+  HRESULT m_hrFailure = S_OK;
 };

@@ -5,6 +5,7 @@
 // $BREVAN_SCREENSHOT_DIR (default: the build folder).
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,10 @@ TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
   std::snprintf(text, sizeof text, "%.2f", 1234.5);
   EXPECT_STREQ(text, "1234.50");
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+  // The rest is the person's: the toolkit's dates and texts.
+  EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "ru_RU.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "ru_RU.UTF-8");
 }
 
 TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
