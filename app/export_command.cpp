@@ -91,9 +91,6 @@ class CommandDesktop : public ConsoleDesktop {
     return true;
   }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    // Marked before the signal is looked at: from here on the watchdog
-    // leaves the ending to the run.
-    ExportWatchdog::EnterSave();
     if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,9 @@
 #include "platform/win32/lasterror.h"
 
 namespace {
+
+// The program's last word before a file goes in place (SetBeforePutInPlace).
+std::atomic<void (*)()> g_beforePutInPlace{nullptr};
 
 // Tries before giving up on finding a free name.
 const int kNameAttempts = 100;
@@ -260,6 +264,8 @@ std::string FinalPathOf(const std::string& path) {
   return final;
 }
 
+void SetBeforePutInPlace(void (*check)()) { g_beforePutInPlace = check; }
+
 PathHolds WhatPathHolds(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return PathHolds::Nothing;
@@ -430,6 +436,7 @@ BOOL CFileReplacement::Commit() {
   // On the disk before it gets the name: after a crash the target holds the
   // older contents or the new, never an empty or partial file.
   if (fsync(m_fd) != 0) return Fail(errno);
+  if (void (*check)() = g_beforePutInPlace.load()) check();
   if (!PutInPlace()) return FALSE;
   // The new name on the disk too. A folder that cannot be flushed (some
   // file systems refuse) does not undo a file that is in place.

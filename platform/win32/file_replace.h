@@ -96,6 +96,14 @@ class CFileReplacement {
 // link that a save refuses to follow.
 std::string FinalPathOf(const std::string& path);
 
+// The moment before a new file is put in place (its contents written and
+// flushed) is the last at which the process may end and leave the path as
+// it was. A program that ends on a signal names a function that every
+// commit calls then, on the committing thread: it may end the process,
+// and the path keeps the older file (or nothing). Once it returns, the file
+// goes in place. Null: none.
+void SetBeforePutInPlace(void (*check)());
+
 // What stands at `path` once the kernel has followed its links.
 enum class PathHolds {
   Nothing,      // no entry, or a link that names nothing

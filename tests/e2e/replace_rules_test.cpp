@@ -9,10 +9,13 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -115,6 +118,11 @@ struct World {
   // brevan export of the March payments to `output`, after the programs
   // of `before` (setpriv, strace, a shell).
   BrevanRun Run(const std::string& output, bool overwrite, const std::vector<std::string>& before = {}) const {
+    ChildProcess child(Command(output, overwrite, before), out.path(), {"TZ=Europe/Moscow"});
+    return child.Wait(kSeconds);
+  }
+  std::vector<std::string> Command(const std::string& output, bool overwrite,
+                                   const std::vector<std::string>& before = {}) const {
     std::vector<std::string> argv = before;
     for (const char* a : {BREVAN_EXECUTABLE, "export", "purchases", "--from", "2024-03-01", "--to", "2024-03-31",
                           "--folder"})
@@ -123,8 +131,7 @@ struct World {
     argv.push_back("--output");
     argv.push_back(output);
     if (overwrite) argv.push_back("--overwrite");
-    ChildProcess child(argv, out.path(), {"TZ=Europe/Moscow"});
-    return child.Wait(kSeconds);
+    return argv;
   }
 };
 
@@ -133,8 +140,11 @@ std::vector<std::string> AsUser(const struct passwd* user) {
           "--clear-groups"};
 }
 
-std::vector<std::string> Traced(const std::vector<std::string>& injects) {
-  std::vector<std::string> before = {"strace", "-E", kNoLeakCheckUnderStrace, "-f", "-qq", "-o", "/dev/null"};
+// brevan under strace, its calls changed as `injects` say; `threads`:
+// every thread traced, else the first alone.
+std::vector<std::string> Traced(const std::vector<std::string>& injects, bool threads = true) {
+  std::vector<std::string> before = {"strace", "-E", kNoLeakCheckUnderStrace, "-qq", "-o", "/dev/null"};
+  if (threads) before.push_back("-f");
   for (const std::string& inject : injects) before.insert(before.end(), {"-e", "inject=" + inject});
   return before;
 }
@@ -335,6 +345,60 @@ void AccessControlLists(World& w) {
   EXPECT_EQ(Output("getfacl -c " + w.Output("plain.xlsx")), "user::rw-\ngroup::r--\nother::---\n\n");
 }
 
+// The pid of a program that `parent` started (strace's tracee); 0 while
+// there is none.
+pid_t ChildOf(pid_t parent) {
+  std::string children = TempFolder::ReadFile("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                                              "/children");
+  return static_cast<pid_t>(std::atol(children.c_str()));
+}
+
+// A thread of `pid` is in (or held at the entry of) the system call.
+bool InSystemCall(pid_t pid, long call) {
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const std::string& task : FolderNames(tasks)) {
+    std::string now = TempFolder::ReadFile(tasks + "/" + task + "/syscall");
+    if (!now.empty() && std::atol(now.c_str()) == call && now.find(' ') != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Row 5: Ctrl+C or SIGTERM while the new workbook, written whole, is
+// flushed to a slow disk (its fsync held for 20 s): the run ends within
+// about a second, the older report as it was.
+void SignalWhileFlushed(World& w) {
+  for (int signo : {SIGINT, SIGTERM}) {
+    w.out.Write("report.xlsx", "the older report\n");
+    // The run's own thread alone is traced, so that the signal lands on
+    // another one.
+    ChildProcess child(w.Command(w.Output(), true, Traced({"fsync:delay_enter=20000000:when=1"}, false)),
+                       w.out.path(), {"TZ=Europe/Moscow"});
+    pid_t brevan = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (child.Running() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60) &&
+           !((brevan = ChildOf(child.pid())) && InSystemCall(brevan, SYS_fsync)))
+      usleep(10000);
+    ASSERT_NE(brevan, 0) << "brevan never came to its fsync";
+    const auto sent = std::chrono::steady_clock::now();
+    kill(brevan, signo);
+    // brevan's own word that it ends, not strace's end: strace lets the
+    // process go only once its hold of the call is over.
+    const std::string errors = "/proc/" + std::to_string(brevan) + "/fd/2";
+    while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(30) &&
+           TempFolder::ReadFile(errors).find("прервано") == std::string::npos)
+      usleep(10000);
+    const auto took = std::chrono::steady_clock::now() - sent;
+    BrevanRun run = child.Wait(kSeconds);
+    EXPECT_EQ(run.status, 128 + signo) << run.err;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the run waited for the disk";
+    // strace may add a line of its own about the held call.
+    EXPECT_EQ(run.err.compare(0, 32, "brevan export: прервано\n"), 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"});
+    EXPECT_EQ(w.out.Read("report.xlsx"), "the older report\n");
+  }
+}
+
 // Row 6: sticks without links and without a rename that refuses: a new
 // report, one refused without --overwrite, one replaced; nothing hidden
 // stays, and a kill before the report is in place leaves nothing at its
@@ -404,6 +468,7 @@ const RuleCase kCases[] = {
     {"Row2AnotherUsersLinkInAStickyFolder", kRoot, LinkPlantedInAStickyFolder},
     {"Row3AclAndUserAttributesKept", kAcl | kStrace, AccessControlLists},
     {"Row4AnotherUsersFileInAWritableFolder", kRoot, AnotherUsersFile},
+    {"Row5SignalWhileTheWorkbookIsFlushed", kStrace, SignalWhileFlushed},
     {"Row6ExFatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "exfat"); }},
     {"Row6FatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "fat"); }},
     {"Row8StandardOutputAsTheOutput", 0, StandardOutput},
