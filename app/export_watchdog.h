@@ -31,5 +31,10 @@ void SetTimeout(int seconds);
 // still ends the process). It does not return once the watching thread
 // has begun to end the process: the run then goes no further.
 void Finish();
+// Ends the watching thread and waits for it; the command calls it last,
+// whatever its way out, before main returns. A signal after it is no
+// longer watched (the command is returning); a second one still ends the
+// process at once.
+void Stop();
 
 }  // namespace ExportWatchdog
