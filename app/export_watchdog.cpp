@@ -79,7 +79,7 @@ void RunTakesEnd() {
 // the process here, the output path as it was; otherwise the run takes the
 // ending, and the save completes whatever comes after.
 void BeforePutInPlace() {
-  if (const int status = g_signal.load()) {
+  if (const int status = ExportWatchdog::Signal()) {
     if (TakeEnd()) EndNow("brevan export: прервано\n", status);
   }
   RunTakesEnd();
@@ -176,7 +176,10 @@ void Stop() {
   g_watcher = nullptr;
 }
 
-int Signal() { return g_signal; }
+int Signal() {
+  TakeThisThreadsConsoleEvents();
+  return g_signal;
+}
 
 void SetTimeout(int seconds) { g_timeout = seconds; }
 

@@ -89,6 +89,7 @@ enum Needs : unsigned {
   kStrace = 2,     // a system call made to fail
   kAcl = 4,        // setfacl, getfacl, setfattr and a /tmp that keeps them
   kFuse = 8,       // FUSE, exFAT and FAT tools
+  kBindfs = 16,    // FUSE and bindfs
 };
 
 // A shop of 300 payments, readable by every user, an output folder and a
@@ -228,6 +229,8 @@ TEST_P(ReplaceRulesTest, Holds) {
       if (access(tool, X_OK) != 0)
         BREVAN_MISSING_COMPONENT(std::string(tool) + " (packages exfatprogs, exfat-fuse, dosfstools, fusefat, fuse3, mount)");
   }
+  if ((c.needs & kBindfs) && (access("/dev/fuse", R_OK | W_OK) != 0 || access("/usr/bin/bindfs", X_OK) != 0))
+    BREVAN_MISSING_COMPONENT("/dev/fuse and /usr/bin/bindfs (packages fuse3, bindfs)");
   if (c.needs & (kAcl | kFuse)) REQUIRE_WORKBOOK_READER();
   World w;
   c.body(w);
@@ -463,6 +466,75 @@ void SettingsFiles(World& w) {
   EXPECT_EQ(other.status, 0) << other.err;
 }
 
+// The shop folder seen through bindfs (in the foreground, so that its
+// daemon can be stopped and let go again); the daemon let go and the
+// mount gone at the end, before any folder is removed.
+class StoppableMount {
+ public:
+  StoppableMount(const std::string& folder, const std::string& mount)
+      : m_mount(mount), m_daemon({"bindfs", "-f", folder, mount}, "/", {}) {
+    for (int i = 0; i < 500 && !m_mounted; ++i) {
+      struct stat inner, outer;
+      m_mounted = stat(mount.c_str(), &inner) == 0 && stat((mount + "/..").c_str(), &outer) == 0 &&
+                  inner.st_dev != outer.st_dev;
+      if (!m_mounted) usleep(10000);
+    }
+  }
+  ~StoppableMount() {
+    m_daemon.Signal(SIGCONT);
+    if (m_mounted) Succeeds("fusermount -u " + m_mount + " || umount -l " + m_mount);
+  }
+  bool mounted() const { return m_mounted; }
+  void Stop() { m_daemon.Signal(SIGSTOP); }
+
+ private:
+  std::string m_mount;
+  ChildProcess m_daemon;
+  bool m_mounted = false;
+};
+
+// A thread of `pid` waits for an answer of a FUSE file system.
+bool HeldInTheKernel(pid_t pid) {
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const std::string& task : FolderNames(tasks))
+    if (TempFolder::ReadFile(tasks + "/" + task + "/wchan") == "request_wait_answer") return true;
+  return false;
+}
+
+// Row 10: the shop folder on a FUSE file system that stops answering (its
+// daemon stopped): the run's thread is held in the file system, and the
+// first Ctrl+C or SIGTERM still ends the run within about a second,
+// nothing at the output path.
+void ShopThatStopsAnswering(World& w) {
+  for (int signo : {SIGINT, SIGTERM}) {
+    std::string mount = w.spare.Path("shop-" + std::to_string(signo));
+    ASSERT_EQ(mkdir(mount.c_str(), 0755), 0);
+    StoppableMount shop(w.shop.path(), mount);
+    ASSERT_TRUE(shop.mounted()) << "bindfs did not mount " << mount;
+    shop.Stop();
+    std::vector<std::string> argv = {BREVAN_EXECUTABLE, "export", "purchases", "--from", "2024-03-01",
+                                     "--to", "2024-03-31", "--folder", mount, "--output", w.Output()};
+    ChildProcess child(argv, w.out.path(), {"TZ=Europe/Moscow"});
+    const auto start = std::chrono::steady_clock::now();
+    while (child.Running() && !HeldInTheKernel(child.pid()) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      usleep(10000);
+    ASSERT_TRUE(child.Running()) << "the run ended before the file system held it";
+    ASSERT_TRUE(HeldInTheKernel(child.pid())) << "the run was never held in the file system";
+    const auto sent = std::chrono::steady_clock::now();
+    child.Signal(signo);
+    while (child.Running() && std::chrono::steady_clock::now() - sent < std::chrono::seconds(10)) usleep(10000);
+    const bool ended = !child.Running();
+    const auto took = std::chrono::steady_clock::now() - sent;
+    BrevanRun run = child.Wait(ended ? kSeconds : 0);
+    EXPECT_TRUE(ended) << "still running 10 s after the signal";
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(run.status, 128 + signo) << run.err;
+    EXPECT_EQ(LastLine(run.err), "brevan export: прервано");
+    EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>());
+  }
+}
+
 const RuleCase kCases[] = {
     {"Row1DeviceNodeOrPipeAtThePath", kRoot, DeviceOrPipe},
     {"Row2AnotherUsersLinkInAStickyFolder", kRoot, LinkPlantedInAStickyFolder},
@@ -473,6 +545,7 @@ const RuleCase kCases[] = {
     {"Row6FatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "fat"); }},
     {"Row8StandardOutputAsTheOutput", 0, StandardOutput},
     {"Row9EverySettingsFileAndTheFirebirdDatabase", 0, SettingsFiles},
+    {"Row10ShopFolderThatStopsAnswering", kRoot | kBindfs, ShopThatStopsAnswering},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReplaceRulesTest, ::testing::ValuesIn(kCases),
