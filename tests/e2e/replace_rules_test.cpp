@@ -254,6 +254,35 @@ void DeviceOrPipe(World& w) {
   EXPECT_EQ(FolderNames(w.out.path()), (std::set<std::string>{"device.xlsx", "pipe.xlsx"}));
 }
 
+// Row 7: an output path given in bytes that are not UTF-8 (Windows-1251):
+// the file is written under exactly those bytes, and a file of the UTF-8
+// spelling beside it is neither replaced nor taken for it.
+void LegacyBytesOutput(World& w) {
+  const std::string name = "\xCE\xF2\xF7\xB8\xF2.xlsx";  // «Отчёт.xlsx» in Windows-1251
+  const std::string legacy = w.Output(name);
+  BrevanRun created = w.Run(legacy, false);
+  EXPECT_EQ(created.status, 0) << created.err;
+  EXPECT_EQ(created.out, legacy + ": 300 строк за 01.03.2024–31.03.2024\n");
+  EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{name});
+  w.out.Write("Отчёт.xlsx", "the UTF-8 spelling's own file\n");
+  for (bool overwrite : {true, false}) {
+    BrevanRun again = w.Run(legacy, overwrite);
+    EXPECT_EQ(again.status, overwrite ? 0 : 1) << again.err;
+    if (!overwrite) {
+      EXPECT_EQ(LastLine(again.err), "brevan export: " + legacy + " уже существует (--overwrite заменит его)");
+    }
+  }
+  EXPECT_EQ(w.out.Read("Отчёт.xlsx"), "the UTF-8 spelling's own file\n");
+  EXPECT_EQ(TempFolder::ReadFile(legacy).substr(0, 2), "PK");
+  EXPECT_EQ(FolderNames(w.out.path()), (std::set<std::string>{name, "Отчёт.xlsx"}));
+  // And the other way round: a new file of the UTF-8 spelling beside a
+  // Windows-1251 one.
+  ASSERT_EQ(unlink(w.Output("Отчёт.xlsx").c_str()), 0);
+  BrevanRun spelled = w.Run(w.Output("Отчёт.xlsx"), false);
+  EXPECT_EQ(spelled.status, 0) << spelled.err;
+  EXPECT_EQ(TempFolder::ReadFile(w.Output("Отчёт.xlsx")).substr(0, 2), "PK");
+}
+
 // Row 8: /dev/stdout (here a pipe) and /dev/null as the output: no
 // "/dev/stdout.xlsx", nothing replaced.
 void StandardOutput(World& w) {
@@ -543,6 +572,7 @@ const RuleCase kCases[] = {
     {"Row5SignalWhileTheWorkbookIsFlushed", kStrace, SignalWhileFlushed},
     {"Row6ExFatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "exfat"); }},
     {"Row6FatStick", kRoot | kFuse | kStrace, [](World& w) { Stick(w, "fat"); }},
+    {"Row7OutputPathInBytesThatAreNotUtf8", 0, LegacyBytesOutput},
     {"Row8StandardOutputAsTheOutput", 0, StandardOutput},
     {"Row9EverySettingsFileAndTheFirebirdDatabase", 0, SettingsFiles},
     {"Row10ShopFolderThatStopsAnswering", kRoot | kBindfs, ShopThatStopsAnswering},
