@@ -16,6 +16,7 @@
 #include "platform/ui/save_folder_memory.h"
 #include "platform/ui/window_object.h"
 #include "platform/ui/wx_drawing.h"
+#include "platform/ui/wx_message_box.h"
 #include "platform/ui/wx_progress.h"
 #include "platform/ui/wx_view.h"
 
@@ -38,26 +39,8 @@ class WxDesktop : public Desktop {
 
   int ShowMessage(HWND, const std::string& text, const std::string& caption, UINT type) override {
     CloseProgressWindow();
-    long style = wxCENTRE;
-    switch (type & MB_TYPEMASK) {
-      case MB_OKCANCEL: style |= wxOK | wxCANCEL; break;
-      case MB_YESNO: style |= wxYES_NO; break;
-      default: style |= wxOK; break;
-    }
-    switch (type & MB_ICONMASK) {
-      case MB_ICONERROR: style |= wxICON_ERROR; break;
-      case MB_ICONWARNING: style |= wxICON_WARNING; break;
-      case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
-      case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
-      default: style |= wxICON_NONE; break;
-    }
-    wxMessageDialog box(ActiveView(), FromUtf8(text), FromUtf8(caption), style);
-    switch (box.ShowModal()) {
-      case wxID_CANCEL: return IDCANCEL;
-      case wxID_YES: return IDYES;
-      case wxID_NO: return IDNO;
-      default: return IDOK;
-    }
+    MessageBoxView box(ActiveView(), text, caption, type);
+    return box.Ask();
   }
 
   bool AskSavePath(HWND, const SaveFileRequest& request, std::string* path) override {
