@@ -2,29 +2,16 @@
 
 #include "app/brevan_dlg.h"
 #include "app/brevan_resources.h"
+#include "app/unnamed_shop_folder.h"
 #include "platform/ui/save_folder_memory.h"
+#include "platform/win32/user_folders.h"
 #include "support/program_folder.h"
+#include "support/settings_files.h"
 #include "support/shop_folder.h"
 
 BEGIN_MESSAGE_MAP(CBrevanApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
-
-namespace {
-
-// An installed program sits in /usr/bin, away from the shop: after the
-// warning, say which folder was looked at and how to name the right one.
-CString HowToNameTheShopFolder() {
-  CString userFile = GetUserSettingsFile();
-  if (userFile.IsEmpty()) userFile = "~/.config/brevan/brevan.ini";
-  return "В папке " + GetProgramFolder() +
-         " нет ни kesto.exe, ни kesto.ini, ни kesto.db. Укажите папку магазина в файле " + userFile +
-         " (для всех пользователей компьютера — в " + GetSystemSettingsFile() +
-         "):\n\n[General]\nshop folder=/путь/к/папке/магазина\n\nили запустите программу так: brevan --folder "
-         "/путь/к/папке/магазина";
-}
-
-}  // namespace
 
 CBrevanApp::CBrevanApp() : CWinApp(nullptr), m_pDatabase(nullptr) {
   m_dwRestartManagerSupportFlags = AFX_RESTART_MANAGER_SUPPORT_RESTART;
@@ -44,14 +31,14 @@ BOOL CBrevanApp::InitInstance() {
   CShellManager* pShellManager = new CShellManager;
   // The save dialog keeps this user's last save folder in his own settings
   // folder, never in the shop folder.
-  CString settings = GetUserSettingsFolder();
-  if (!settings.IsEmpty())
-    SetSaveFolderMemory((settings + "/save-dialog.ini").GetString(), [] { return MakeUserSettingsFolder() != FALSE; });
+  CString saveDialogFile = SettingsFilePath(SettingsFile::SaveDialog);
+  if (!saveDialogFile.IsEmpty())
+    SetSaveFolderMemory(saveDialogFile.GetString(), [] { return MakeUserSettingsFolder() != FALSE; });
 
   if (!IsShopProgramFolder(GetProgramFolder())) {
     AfxMessageBox(CString("По-видимому, вы сохранили эту программу НЕ в папку программы Люмора. Скорее всего из "
                           "другой папки эта программа работать не будет. Пожалуйста, сохраните ее в папку Люморы") +
-                  "\n\n" + HowToNameTheShopFolder());
+                  "\n\n" + HowToNameTheShopFolder("brevan"));
   }
 
   {

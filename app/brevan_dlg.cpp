@@ -1,7 +1,5 @@
 #include "app/brevan_dlg.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 
 #include "app/about_dlg.h"
@@ -12,11 +10,13 @@
 #include "export/other_expenses_report.h"
 #include "export/purchase_payments_report.h"
 #include "export/sales_report.h"
+#include "platform/win32/file_io.h"
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/user_folders.h"
 #include "support/bold_font.h"
 #include "support/program_folder.h"
-#include "support/shop_folder.h"
+#include "support/settings_files.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -26,13 +26,6 @@ const char kDateStop[] = "Date stop";
 // The user's own copy says which shop folder its period belongs to.
 const char kShopFolder[] = "Shop folder";
 
-// A user who may not write in the shop folder keeps the period in his own
-// settings folder instead: export1c.ini there, for that one shop folder.
-CString UserPeriodPath() {
-  CString folder = GetUserSettingsFolder();
-  return folder.IsEmpty() ? folder : folder + "/export1c.ini";
-}
-
 bool UserCopyBelongsHere(const CString& path) {
   char folder[4096];
   ::GetPrivateProfileStringA(kSection, kShopFolder, "", folder, sizeof folder, path);
@@ -41,9 +34,9 @@ bool UserCopyBelongsHere(const CString& path) {
 
 // The moment a file was last written; 0 when it is not there.
 int64_t WrittenAt(const CString& path) {
-  struct stat st;
-  if (stat(path, &st) != 0) return 0;
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  return FileTimeValue(data.ftLastWriteTime);
 }
 
 BOOL WritePeriod(const CString& path, const CTime& from, const CTime& to, CString& error) {
@@ -56,10 +49,10 @@ BOOL WritePeriod(const CString& path, const CTime& from, const CTime& to, CStrin
 }  // namespace
 
 CString GetExportSettingsPath() {
-  CString shop = GetProgramFolder() + "/export1c.ini";
+  CString shop = SettingsFilePath(SettingsFile::ShopPeriod);
   // The user's copy holds the period while it is the later one: the last
   // save could not go to the shop folder.
-  CString user = UserPeriodPath();
+  CString user = SettingsFilePath(SettingsFile::UserPeriod);
   if (!user.IsEmpty() && WrittenAt(user) > WrittenAt(shop) && UserCopyBelongsHere(user)) return user;
   return shop;
 }
@@ -117,11 +110,11 @@ void CBrevanDlg::SavePeriod() {
   m_dtFrom.GetTime(from);
   m_dtTo.GetTime(to);
   CString shopError, userError;
-  if (WritePeriod(GetProgramFolder() + "/export1c.ini", from, to, shopError)) return;
+  if (WritePeriod(SettingsFilePath(SettingsFile::ShopPeriod), from, to, shopError)) return;
   // The shop folder refuses this user: his own settings folder keeps the
   // period, and when that fails too he is told, rather than find the old
   // period at the next start.
-  CString user = UserPeriodPath();
+  CString user = SettingsFilePath(SettingsFile::UserPeriod);
   if (user.IsEmpty()) {
     userError = "~/.config/brevan (" + CString(SystemErrorText(ERROR_PATH_NOT_FOUND)) + ")";
   } else if (!MakeUserSettingsFolder()) {

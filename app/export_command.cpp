@@ -1,11 +1,6 @@
 #include "app/export_command.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +12,12 @@
 #include "app/export_options.h"
 #include "app/export_watchdog.h"
 #include "app/resource.h"
-#include "platform/spreadsheet/spool.h"
+#include "app/unnamed_shop_folder.h"
+#include "excel/excel.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/ui/window_object.h"
 #include "platform/win32/ctime.h"
+#include "platform/win32/environment.h"
 #include "platform/win32/file_replace.h"
 #include "platform/win32/files.h"
 
@@ -224,20 +221,12 @@ const char* RowsWord(int n) {
   return "строк";
 }
 
-std::string Absolute(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  std::string folder(PATH_MAX, '\0');
-  if (!getcwd(&folder[0], folder.size())) return path;
-  folder.resize(std::strlen(folder.c_str()));
-  return folder + "/" + path;
-}
-
 // The file that --output names in the end, the one every message names: a
 // folder (or a path ending in "/") gets the report's own file name inside
 // it, as cp puts a file into a folder, and a name without an extension
 // gets ".xlsx", as the save dialog adds it.
 std::string FinalOutput(const std::string& output, const char* fileName) {
-  std::string path = Absolute(output);
+  std::string path = AbsolutePathOf(output.c_str()).GetString();
   if (path.back() == '/' || FolderExistsAt(path.c_str())) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return (path == "/" ? path : path + "/") + fileName;
@@ -297,10 +286,16 @@ int RunCommand(int argc, char** argv) {
       return BadCommandLine("нет такой папки: " + options.folder);
     SetProgramFolderOverride(options.folder.c_str());
   }
+  // An installed program with nothing naming the shop folder: how to name it.
+  if (IsShopFolderUnnamed(options.folder.empty() ? FolderOption::NotGiven : FolderOption::Given)) {
+    std::fprintf(stderr, "brevan export: не указана папка магазина. %s\n",
+                 HowToNameTheShopFolder(CString("brevan export ") + report->name).GetString());
+    return 1;
+  }
   std::string output = FinalOutput(options.output.empty() ? report->fileName : options.output, report->fileName);
   // The workbook's data waits on the disk that is to take it.
   std::string target = FinalPathOf(output);
-  spreadsheet::SetSpoolFolder(target.substr(0, target.rfind('/')));
+  CExcel::SetWorkFolder(target.substr(0, target.rfind('/')).c_str());
 
   CommandDesktop desktop(open);
   desktop.SetSavePath(output);

@@ -10,8 +10,6 @@
 //
 // Exit status of the dialog: 0 when it has closed, 2 for a bad command
 // line, 1 when there is no display.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,9 +92,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brevan: %s\n", error.c_str());
     return 1;
   }
-  // The toolkit has taken the person's locale: the process-wide settings
-  // hold again.
-  ApplyProcessSettings();
   int code = AfxWinMain();
   desktop.reset();
   return code;

@@ -1,7 +1,7 @@
 // The settings that hold for the whole process, made in one place at the
 // start of main, whatever the command:
-//   - LC_NUMERIC is "C": every number the program prints or parses
-//     (cell texts, the Firebird client's values) uses a point;
+//   - LC_NUMERIC is "C": every number a library prints or parses uses a
+//     point;
 //   - LC_CTYPE is UTF-8, as the ANSI code page is (the Firebird client
 //     reads database paths through it);
 //   - the "Excel.Application" server is registered, so that CExcel finds it;
@@ -11,8 +11,10 @@
 //   - a standard descriptor (0, 1, 2) that was closed is taken by
 //     /dev/null opened for reading only, so that no file the program opens
 //     later becomes its stdout, and a write to it still fails.
-// The toolkit takes the person's locale when it starts; program entry calls
-// this again after that, so the same settings hold while the dialog runs.
+// Made once: the toolkit, which takes the person's locale when it starts,
+// keeps the two categories above as it found them (platform/ui/wx_desktop).
+// The program's own numbers do not rely on LC_NUMERIC
+// (support/classic_numbers.h); the libraries it calls may.
 #pragma once
 
 #include "platform/win32/types.h"

@@ -1,10 +1,5 @@
 // CBrevanApp's connection to the shop database, chosen by the shop
 // program's settings file kesto.ini (read only, section "General").
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +10,13 @@
 #include "db/database_activity.h"
 #include "db/firebird_database.h"
 #include "db/sqlite_database.h"
-#include "platform/spreadsheet/spool.h"
+#include "excel/excel.h"
+#include "platform/win32/file_io.h"
+#include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
+#include "support/settings_files.h"
 
 namespace {
 
@@ -48,20 +46,22 @@ long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 
 // is no error, nor a folder of that name: the defaults are the shop
 // program's own, as the profile functions give them for both.
 BOOL CheckSettingsReadable(const CString& path, CString& error) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return TRUE;
-  int why = errno;
-  bool readable = fd >= 0;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  bool readable = ::GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+  if (!readable && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) return TRUE;
+  if (readable && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return TRUE;
   if (readable) {
-    struct stat st = {};
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     char byte;
-    readable = (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) || read(fd, &byte, 1) >= 0;
-    why = errno;
-    close(fd);
+    DWORD read = 0;
+    readable = file != INVALID_HANDLE_VALUE && ::ReadFile(file, &byte, 1, &read, nullptr);
+    const DWORD why = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    SetLastError(why);
   }
   if (readable) return TRUE;
-  error.Format("файл настроек магазина %s не удаётся прочитать: %s", path.GetString(),
-               SystemErrorText(Win32ErrorFromErrno(why)));
+  error.Format("файл настроек магазина %s не удаётся прочитать: %s", path.GetString(), SystemErrorText(GetLastError()));
   return FALSE;
 }
 
@@ -84,7 +84,7 @@ CAbstractDatabase* NewNetworkDatabase() { return g_networkFactory ? g_networkFac
 void SetNetworkDatabaseFactory(NetworkDatabaseFactory factory) { g_networkFactory = factory; }
 
 BOOL CBrevanApp::OpenShopDatabase(CString& error) {
-  CString iniPath = GetProgramFolder() + "/kesto.ini";
+  CString iniPath = SettingsFilePath(SettingsFile::ShopProgram);
   if (!CheckSettingsReadable(iniPath, error)) return FALSE;
   CString networkMode = ReadSetting("NETWORK MODE", "0", iniPath);
   CString serverAddress = ReadSetting("FIREBIRD SERVER ADDRESS", kLoopbackHost, iniPath);
@@ -97,7 +97,7 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
   if (NetworkModeNumber(networkMode) == 0) {
     // A sort that outgrows its memory goes on beside the workbook's spool,
     // on the disk that is to take the workbook: $TMPDIR plays no part.
-    SetSQLiteTemporaryFolder(spreadsheet::SpoolFolder());
+    SetSQLiteTemporaryFolder(CExcel::WorkFolder().GetString());
     m_pDatabase = new CSQLiteDatabase(SQLiteAccess::ReadOnly);
     connected = m_pDatabase->Connect(GetProgramFolder() + "/kesto.db", "", "", error);
   } else {

@@ -1,13 +1,12 @@
 #include "db/firebird_values.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "support/classic_numbers.h"
 
 namespace {
 int TruncateToInt(double value) {
@@ -90,23 +89,14 @@ int64_t ScaledInteger(int64_t stored, int decimals) {
 
 long long LeadingInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
 
-// Numbers are written and read in the C locale whatever the process's
-// LC_NUMERIC: a comma of the Russian locale would reach the workbook, and a
-// point in a text would end its number.
+// Numbers are written and read in the classic locale's form whatever the
+// process's LC_NUMERIC: a comma of the Russian locale would reach the
+// workbook, and a point in a text would end its number.
 
-// "%f" of the C locale: six decimals behind a point.
+// "%f": six decimals behind a point.
 CString SixDecimals(double value) {
-  char text[400];  // the longest double has 309 digits before the point
-  std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-  if (written.ec != std::errc()) return CString();
-  return CString(text, static_cast<int>(written.ptr - text));
-}
-
-// strtod of the C locale: blanks, a sign, digits with a point, an exponent.
-double LeadingNumber(const char* text) {
-  // The C locale is built in: newlocale hands it out without allocating.
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c ? strtod_l(text, nullptr, c) : std::strtod(text, nullptr);
+  const std::string text = FixedNumberText(value, 6);
+  return CString(text.data(), static_cast<int>(text.size()));
 }
 }  // namespace
 

@@ -2,14 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "db/sqlite_recordset.h"
+#include "platform/win32/file_io.h"
+#include "platform/win32/files.h"
 #include "support/file_helpers.h"
 #include "support/utf8.h"
 
@@ -56,20 +55,19 @@ BOOL EndsInsidePage(sqlite3* db, sqlite3_int64* size, int* pageSize) {
   *pageSize = page;
   return *size % page != 0;
 }
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
+bool Exists(const std::string& path) { return SomethingExistsAt(path.c_str()) != FALSE; }
 
 // The file's header says that it keeps a write-ahead log.
 bool InWalMode(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
   unsigned char header[20];
-  bool wal = std::fread(header, 1, sizeof header, file) == sizeof header &&
-             std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
-  std::fclose(file);
-  return wal;
+  DWORD got = 0, total = 0;
+  while (total < sizeof header && ::ReadFile(file, header + total, sizeof header - total, &got, nullptr) && got > 0)
+    total += got;
+  ::CloseHandle(file);
+  return total == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
 }
 
 // The name the library opens the shop's file by, read only: a URI, with

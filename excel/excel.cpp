@@ -7,6 +7,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/user_folders.h"
 
 namespace {
 
@@ -77,15 +78,26 @@ void ReleaseObject(IDispatch*& object) {
 }
 
 // Gets an object property: DISPATCH_PROPERTYGET, no arguments.
-BOOL GetObject(IDispatch* object, LPCOLESTR name, IDispatch** value, CString& error) {
+BOOL GetObject(IDispatch* object, LPCOLESTR name, IDispatch** value, CString& error, HRESULT* code) {
   VARIANT result;
   VariantInit(&result);
-  if (!ExecExcelCommand(DISPATCH_PROPERTYGET, &result, object, name, error, 0)) return FALSE;
+  if (!ExecExcelCall(DISPATCH_PROPERTYGET, &result, object, name, error, code, 0)) return FALSE;
   *value = TakeObject(result);
   return TRUE;
 }
 
 }  // namespace
+
+namespace {
+CString& WorkFolderSet() {
+  static CString folder;
+  return folder;
+}
+}  // namespace
+
+void CExcel::SetWorkFolder(const CString& folder) { WorkFolderSet() = folder; }
+
+CString CExcel::WorkFolder() { return WorkFolderSet().IsEmpty() ? GetDefaultWorkFolder() : WorkFolderSet(); }
 
 CExcel::CExcel()
     : m_pActiveSheet(nullptr),
@@ -111,6 +123,7 @@ CExcel::~CExcel() {
 }
 
 BOOL CExcel::StartExcel(CString& error) {
+  m_hrFailure = S_OK;
   if (m_pApplication) return TRUE;
   CoInitialize(nullptr);
 
@@ -133,11 +146,22 @@ BOOL CExcel::StartExcel(CString& error) {
   m_pApplication = static_cast<IDispatch*>(application);
 
   CString callError;
-  if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"Visible", callError, 1, VariantFromLong(0))) {
+  if (!ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"Visible", callError, &m_hrFailure, 1,
+                     VariantFromLong(0))) {
     error = "Не удалось установить свойство Visible для MS Excel: " + callError;
     return FALSE;
   }
-  if (!GetObject(m_pApplication, u"Workbooks", &m_pWorkbooks, callError)) {
+  if (!WorkFolderSet().IsEmpty()) {
+    BSTR folder = AllocAnsiBstr(WorkFolderSet());
+    BOOL set = folder && ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DefaultFilePath", callError,
+                                       &m_hrFailure, 1, VariantFromBstr(folder));
+    SysFreeString(folder);
+    if (!set) {
+      error = "Не удалось установить свойство DefaultFilePath для MS Excel: " + callError;
+      return FALSE;
+    }
+  }
+  if (!GetObject(m_pApplication, u"Workbooks", &m_pWorkbooks, callError, &m_hrFailure)) {
     error = "Не удалось получить ссылку на коллекцию Workbooks: " + callError;
     return FALSE;
   }
@@ -145,6 +169,7 @@ BOOL CExcel::StartExcel(CString& error) {
 }
 
 BOOL CExcel::NewWorkbook(CString& error) {
+  m_hrFailure = S_OK;
   CString callError;
   if (m_pActiveSheet && !CloseWorkbook(callError)) {
     error = "Failed to close already opened workbook: " + callError;
@@ -153,7 +178,7 @@ BOOL CExcel::NewWorkbook(CString& error) {
 
   VARIANT result;
   VariantInit(&result);
-  if (!ExecExcelCommand(DISPATCH_METHOD, &result, m_pWorkbooks, u"Add", callError, 0)) {
+  if (!ExecExcelCall(DISPATCH_METHOD, &result, m_pWorkbooks, u"Add", callError, &m_hrFailure, 0)) {
     error = "Failed to create a new Excel workbook: " + callError;
     return FALSE;
   }
@@ -161,13 +186,13 @@ BOOL CExcel::NewWorkbook(CString& error) {
 
   // A failure from here on gives the references back at once: no workbook
   // counts as open, and Quit closes the one the server made.
-  if (!GetObject(m_pWorkbook, u"Worksheets", &m_pWorksheets, callError)) {
+  if (!GetObject(m_pWorkbook, u"Worksheets", &m_pWorksheets, callError, &m_hrFailure)) {
     error = "Не удалось получить ссылку на коллекцию рабочих листов Excel: " + callError;
     ReleaseObject(m_pWorkbook);
     return FALSE;
   }
   // The application's active sheet: the workbook just added is the active one.
-  if (!GetObject(m_pApplication, u"ActiveSheet", &m_pActiveSheet, callError)) {
+  if (!GetObject(m_pApplication, u"ActiveSheet", &m_pActiveSheet, callError, &m_hrFailure)) {
     error = "Не удалось получить ссылку на активный рабочий лист Excel: " + callError;
     ReleaseObject(m_pWorksheets);
     ReleaseObject(m_pWorkbook);
@@ -182,6 +207,7 @@ BOOL CExcel::NewWorkbook(CString& error) {
 }
 
 BOOL CExcel::CloseWorkbook(CString& error) {
+  m_hrFailure = S_OK;
   if (!m_pActiveSheet) return TRUE;
   VARIANT saveChanges;
   VariantInit(&saveChanges);
@@ -189,7 +215,7 @@ BOOL CExcel::CloseWorkbook(CString& error) {
   saveChanges.boolVal = VARIANT_FALSE;
   CString callError;
   // DISPATCH_PROPERTYGET, as the workbook's Close has always been called.
-  if (!ExecExcelCommand(DISPATCH_PROPERTYGET, nullptr, m_pWorkbook, u"Close", callError, 1, saveChanges)) {
+  if (!ExecExcelCall(DISPATCH_PROPERTYGET, nullptr, m_pWorkbook, u"Close", callError, &m_hrFailure, 1, saveChanges)) {
     error = "Не удалось закрыть файл Excel: " + callError;
     return FALSE;
   }
@@ -203,13 +229,14 @@ BOOL CExcel::CloseWorkbook(CString& error) {
 }
 
 BOOL CExcel::QuitExcel(CString& error) {
+  m_hrFailure = S_OK;
   if (!m_pApplication) return TRUE;
   CString callError;
   if (!CloseWorkbook(callError)) {
     error = callError;
     return FALSE;
   }
-  if (!ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pApplication, u"Quit", callError, 0)) {
+  if (!ExecExcelCall(DISPATCH_METHOD, nullptr, m_pApplication, u"Quit", callError, &m_hrFailure, 0)) {
     error = "Не удалось откправить команду на закрытие Excel: " + callError;
     return FALSE;
   }
@@ -242,6 +269,7 @@ CString CExcel::CellName(int column, int row) {
 CString CExcel::HeaderRowAddress(int lastColumn) { return CellName(0, 0) + ":" + CellName(lastColumn, 0); }
 
 IDispatch* CExcel::GetRange(const CString& address, CString& error) {
+  m_hrFailure = S_OK;
   if (!m_pApplication) {
     error = "Не запущен сервер Excel";
     return nullptr;
@@ -254,9 +282,10 @@ IDispatch* CExcel::GetRange(const CString& address, CString& error) {
   VARIANT result;
   VariantInit(&result);
   CString callError;
-  BOOL ok = (m_nRangeId != DISPID_UNKNOWN || LookUpExcelMember(m_pActiveSheet, u"Range", &m_nRangeId, callError)) &&
-            InvokeExcelMember(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, m_nRangeId, u"Range", callError, 1,
-                              VariantFromBstr(text));
+  BOOL ok = (m_nRangeId != DISPID_UNKNOWN ||
+             LookUpExcelMember(m_pActiveSheet, u"Range", &m_nRangeId, callError, &m_hrFailure)) &&
+            InvokeExcelMember(DISPATCH_PROPERTYGET, &result, m_pActiveSheet, m_nRangeId, u"Range", callError,
+                              &m_hrFailure, 1, VariantFromBstr(text));
   if (!ok) {
     error = "Не удалось получить ссылку на диапазон, содержащий ячейку Excel: " + callError;
     return nullptr;
@@ -265,6 +294,7 @@ IDispatch* CExcel::GetRange(const CString& address, CString& error) {
 }
 
 BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& error) {
+  m_hrFailure = S_OK;
   CString callError;
   IDispatch* range = GetRange(address, callError);
   if (!range) {
@@ -275,9 +305,10 @@ BOOL CExcel::SetRangeText(const CString& address, const CString& text, CString& 
   const char* value = text;
   if (*value == '=') ++value;
   BSTR bstr = t_valueBstr.Set(value);
-  BOOL ok = (m_nValueId != DISPID_UNKNOWN || LookUpExcelMember(range, u"Value", &m_nValueId, callError)) &&
-            InvokeExcelMember(DISPATCH_PROPERTYPUT, nullptr, range, m_nValueId, u"Value", callError, 1,
-                              VariantFromBstr(bstr));
+  BOOL ok =
+      (m_nValueId != DISPID_UNKNOWN || LookUpExcelMember(range, u"Value", &m_nValueId, callError, &m_hrFailure)) &&
+      InvokeExcelMember(DISPATCH_PROPERTYPUT, nullptr, range, m_nValueId, u"Value", callError, &m_hrFailure, 1,
+                        VariantFromBstr(bstr));
   range->Release();
   if (!ok) {
     error = "Не удалось записать диапазон использованных ячеек Excel: " + callError;
@@ -291,6 +322,7 @@ BOOL CExcel::SetCellText(int column, int row, const CString& text, CString& erro
 }
 
 BOOL CExcel::FormatHeaderRange(const CString& address, CString& error) {
+  m_hrFailure = S_OK;
   CString callError;
   IDispatch* range = GetRange(address, callError);
   if (!range) {
@@ -298,7 +330,7 @@ BOOL CExcel::FormatHeaderRange(const CString& address, CString& error) {
     return FALSE;
   }
   IDispatch* font = nullptr;
-  if (!GetObject(range, u"Font", &font, callError)) {
+  if (!GetObject(range, u"Font", &font, callError, &m_hrFailure)) {
     error = "Не удалось получить ссылку на шрифт диапазона ячеек Excel: " + callError;
     range->Release();
     return FALSE;
@@ -319,7 +351,8 @@ BOOL CExcel::FormatHeaderRange(const CString& address, CString& error) {
   };
   BOOL ok = TRUE;
   for (const auto& property : properties) {
-    if (!ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, font, property.name, callError, 1, property.value)) {
+    if (!ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, font, property.name, callError, &m_hrFailure, 1,
+                       property.value)) {
       error = "Не удалось установить свойство шрифта Excel: " + callError;
       ok = FALSE;
       break;
@@ -336,6 +369,7 @@ BOOL CExcel::FormatHeaderRow(int lastColumn, CString& error) {
 }
 
 BOOL CExcel::SetColumnWidth(int column, int width, CString& error) {
+  m_hrFailure = S_OK;
   CString callError;
   IDispatch* range = GetRange(CellName(column, 0), callError);
   if (!range) {
@@ -343,7 +377,8 @@ BOOL CExcel::SetColumnWidth(int column, int width, CString& error) {
     return FALSE;
   }
   LONG columnWidth = static_cast<LONG>(width * 0.3175 / 72);
-  BOOL ok = ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, range, u"ColumnWidth", callError, 1, VariantFromLong(columnWidth));
+  BOOL ok = ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, range, u"ColumnWidth", callError, &m_hrFailure, 1,
+                          VariantFromLong(columnWidth));
   range->Release();
   if (!ok) {
     error = "Failed to specify Excel column width: " + callError;
@@ -366,6 +401,7 @@ BOOL SomethingAt(const CString& path) {
 }  // namespace
 
 BOOL CExcel::SaveAs(const CString& path, CString& error, ExistingFile existing) {
+  m_hrFailure = S_OK;
   if (!m_pActiveSheet) {
     error = "Nothing to save";
     return FALSE;
@@ -383,22 +419,25 @@ BOOL CExcel::SaveAs(const CString& path, CString& error, ExistingFile existing) 
   // With its alerts off the instance replaces a file without asking; on,
   // it refuses one, even one that appears while the workbook is written.
   VARIANT alertsOff = VariantFromLong(0);
-  BOOL ok = !replace || ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", callError, 1,
-                                         alertsOff);
+  BOOL ok = !replace || ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", callError,
+                                      &m_hrFailure, 1, alertsOff);
   if (ok) {
     BSTR bstr = AllocAnsiBstr(path);
-    ok = ExecExcelCommand(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, 1, VariantFromBstr(bstr));
+    ok = ExecExcelCall(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, &m_hrFailure, 1,
+                       VariantFromBstr(bstr));
     SysFreeString(bstr);
   }
   if (replace) {
     CString ignored;
-    ExecExcelCommand(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", ignored, 1,
-                     VariantFromLong(1));
+    ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", ignored, nullptr, 1,
+                  VariantFromLong(1));
   }
   if (!ok) {
-    if (!replace && SomethingAt(path))
+    if (!replace && SomethingAt(path)) {
+      // The text says what happened; the call's code adds nothing to it.
       error.Format("File \"%s\" already exists", path.GetString());
-    else
+      m_hrFailure = S_OK;
+    } else
       error = "Не удалось сохранить файл Excel: " + callError;
     return FALSE;
   }

@@ -25,6 +25,15 @@ class CExcel {
   CExcel(const CExcel&) = delete;
   CExcel& operator=(const CExcel&) = delete;
 
+  // The folder where the workbooks of the instances started from now on
+  // keep their data until SaveAs (the instance's "DefaultFilePath"): the
+  // folder of the file they are to be saved as, when the caller knows it
+  // before the rows are written, so that the disk that takes the workbook
+  // is the one the data needs. Empty: the server's own, GetDefaultWorkFolder.
+  static void SetWorkFolder(const CString& folder);
+  // The folder set, else GetDefaultWorkFolder.
+  static CString WorkFolder();
+
   // Starts the hidden instance; succeeds at once when it is started.
   BOOL StartExcel(CString& error);
   // Makes a new, empty workbook the current one (closing an open one first).
@@ -57,6 +66,11 @@ class CExcel {
   // the new one takes its place).
   BOOL SaveAs(const CString& path, CString& error, ExistingFile existing = ExistingFile::Refuse);
 
+  // The code beside the text of the last operation's failure: the HRESULT
+  // of the automation call that failed (ExecExcelCall), S_OK when the last
+  // operation succeeded or failed before any call.
+  HRESULT GetFailureCode() const { return m_hrFailure; }
+
  protected:
   IDispatch* m_pActiveSheet;
   IDispatch* m_pWorksheets;
@@ -69,4 +83,5 @@ class CExcel {
   // with the first cell of a workbook; DISPID_UNKNOWN until then.
   DISPID m_nRangeId = DISPID_UNKNOWN;
   DISPID m_nValueId = DISPID_UNKNOWN;
+  HRESULT m_hrFailure = S_OK;
 };

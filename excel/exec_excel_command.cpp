@@ -14,12 +14,24 @@ void NameText(LPCOLESTR name, char (&text)[256]) {
     text[0] = '\0';
 }
 
-}  // namespace
+void SetCode(HRESULT* code, HRESULT value) {
+  if (code) *code = value;
+}
 
-namespace {
+// The code an exception carries: its scode, filled in first when the
+// server deferred that; the call's own HRESULT when it gives none. The
+// texts the server put there are freed, as the caller of Invoke owns them.
+HRESULT ExceptionCode(HRESULT hr, EXCEPINFO& exception) {
+  if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+  SysFreeString(exception.bstrSource);
+  SysFreeString(exception.bstrDescription);
+  SysFreeString(exception.bstrHelpFile);
+  if (hr == DISP_E_EXCEPTION && FAILED(exception.scode)) return exception.scode;
+  return hr;
+}
 
 BOOL InvokeMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId, LPCOLESTR name, CString& error,
-                  int argCount, va_list list) {
+                  HRESULT* code, int argCount, va_list list) {
   // Shallow copies of the arguments; no call of the system passes more
   // than a few, so they usually stay on the stack.
   if (argCount < 0) argCount = 0;
@@ -34,26 +46,32 @@ BOOL InvokeMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId,
     params.rgdispidNamedArgs = &namedPut;
   }
 
-  HRESULT hr = object->Invoke(dispId, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, nullptr, nullptr);
+  EXCEPINFO exception = {};
+  HRESULT hr = object->Invoke(dispId, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &params, result, &exception, nullptr);
   if (args != localArgs) delete[] args;
+  const HRESULT failure = ExceptionCode(hr, exception);
   if (FAILED(hr)) {
     char nameText[256];
     NameText(name, nameText);
     error.Format("Функция IDispatch::Invoke(\"%s\"=%08lx) вернула ошибку 0x%08lx", nameText,
                  static_cast<unsigned long>(static_cast<ULONG>(dispId)),
                  static_cast<unsigned long>(static_cast<ULONG>(hr)));
+    SetCode(code, failure);
     return FALSE;
   }
   return TRUE;
 }
 
+BOOL NullObject(CString& error, HRESULT* code) {
+  error = "NULL IDispatch passed to ExecExcelCommand()";
+  SetCode(code, E_POINTER);
+  return FALSE;
+}
+
 }  // namespace
 
-BOOL LookUpExcelMember(IDispatch* object, LPCOLESTR name, DISPID* dispId, CString& error) {
-  if (!object) {
-    error = "NULL IDispatch passed to ExecExcelCommand()";
-    return FALSE;
-  }
+BOOL LookUpExcelMember(IDispatch* object, LPCOLESTR name, DISPID* dispId, CString& error, HRESULT* code) {
+  if (!object) return NullObject(error, code);
   *dispId = DISPID_UNKNOWN;
   LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, dispId);
@@ -63,31 +81,47 @@ BOOL LookUpExcelMember(IDispatch* object, LPCOLESTR name, DISPID* dispId, CStrin
     NameText(name, nameText);
     error.Format("Функция IDispatch::GetIDsOfNames(\"%s\") вернула ошибку 0x%08lx", nameText,
                  static_cast<unsigned long>(static_cast<ULONG>(hr)));
+    SetCode(code, hr);
     return FALSE;
   }
   return TRUE;
 }
 
-BOOL InvokeExcelMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId, LPCOLESTR name,
-                       CString& error, int argCount, ...) {
-  if (!object) {
-    error = "NULL IDispatch passed to ExecExcelCommand()";
-    return FALSE;
-  }
+BOOL InvokeExcelMember(WORD flags, VARIANT* result, IDispatch* object, DISPID dispId, LPCOLESTR name, CString& error,
+                       HRESULT* code, int argCount, ...) {
+  if (!object) return NullObject(error, code);
   va_list list;
   va_start(list, argCount);
-  BOOL ok = InvokeMember(flags, result, object, dispId, name, error, argCount, list);
+  BOOL ok = InvokeMember(flags, result, object, dispId, name, error, code, argCount, list);
   va_end(list);
   return ok;
 }
 
-BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error,
-                      int argCount, ...) {
+namespace {
+
+BOOL CallByName(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error, HRESULT* code,
+                int argCount, va_list list) {
   DISPID dispId = DISPID_UNKNOWN;
-  if (!LookUpExcelMember(object, name, &dispId, error)) return FALSE;
+  if (!LookUpExcelMember(object, name, &dispId, error, code)) return FALSE;
+  return InvokeMember(flags, result, object, dispId, name, error, code, argCount, list);
+}
+
+}  // namespace
+
+BOOL ExecExcelCommand(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error, int argCount,
+                      ...) {
   va_list list;
   va_start(list, argCount);
-  BOOL ok = InvokeMember(flags, result, object, dispId, name, error, argCount, list);
+  BOOL ok = CallByName(flags, result, object, name, error, nullptr, argCount, list);
+  va_end(list);
+  return ok;
+}
+
+BOOL ExecExcelCall(WORD flags, VARIANT* result, IDispatch* object, LPCOLESTR name, CString& error, HRESULT* code,
+                   int argCount, ...) {
+  va_list list;
+  va_start(list, argCount);
+  BOOL ok = CallByName(flags, result, object, name, error, code, argCount, list);
   va_end(list);
   return ok;
 }

@@ -18,10 +18,11 @@ const char kLinkFailed[] = "Не удалось запросить данные 
 // How often the run tells the desktop how far it is.
 const int kProgressEvery = 64;
 
-// The prefix names the failed step, the error the reason; a bare system
-// code at its end gets its description and `path`, the file concerned.
-void ShowRunMessage(const char* prefix, const CString& error, const CString& path = CString()) {
-  AfxMessageBox(WithSystemErrorNote(CString(prefix) + error, path), 0);
+// The prefix names the failed step, the error the reason; a failure whose
+// code (`code`, carried beside the text) is a system error gets the code's
+// description and `path`, the file concerned.
+void ShowRunMessage(const char* prefix, const CString& error, HRESULT code = S_OK, const CString& path = CString()) {
+  AfxMessageBox(WithSystemErrorNote(CString(prefix) + error, code, path), 0);
 }
 
 // The header row: the titles, the header font from A1 to the last title and
@@ -106,18 +107,18 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   CExcel excel;
   if (!excel.StartExcel(error)) {
     held.Release();
-    ShowRunMessage("Не удалось подключиться к программе Excel: ", error);
+    ShowRunMessage("Не удалось подключиться к программе Excel: ", error, excel.GetFailureCode());
     return result;
   }
   if (!excel.NewWorkbook(error)) {
     held.Release();
-    ShowRunMessage("Не удалось создать новую рабочую книгу Excel: ", error);
+    ShowRunMessage("Не удалось создать новую рабочую книгу Excel: ", error, excel.GetFailureCode());
     excel.CloseWorkbook(error);
     return result;
   }
   if (!WriteHeader(excel, report, error)) {
     held.Release();
-    ShowRunMessage("Не удалось создать заголовок таблицы в Excel: ", error);
+    ShowRunMessage("Не удалось создать заголовок таблицы в Excel: ", error, excel.GetFailureCode());
     excel.CloseWorkbook(error);
     return result;
   }
@@ -167,8 +168,11 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
     if (written != RowWriteResult::Written) {
       held.Release();
       desktop.EndProgress();
-      ShowRunMessage(written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ",
-                     error);
+      // A cell the sheet refused itself, or a link that cannot be read,
+      // left the last cell written: its code is S_OK.
+      ShowRunMessage(
+          written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ", error,
+          excel.GetFailureCode());
       excel.CloseWorkbook(error);
       return result;
     }
@@ -215,11 +219,16 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   // Nothing is removed first: the save puts the new file in the older
   // one's place in one step.
   ExistingFile existing = ExistingFile::Refuse;
-  BOOL saved = MayReplaceFile(path, &existing, error) && excel.SaveAs(path, error, existing);
+  BOOL saved = MayReplaceFile(path, &existing, error);
+  HRESULT code = S_OK;
+  if (saved && !excel.SaveAs(path, error, existing)) {
+    saved = FALSE;
+    code = excel.GetFailureCode();
+  }
   CString closeError;
   excel.CloseWorkbook(closeError);
   if (!saved) {
-    ShowRunMessage("Не удалось сохранить файл Excel: ", error, path);
+    ShowRunMessage("Не удалось сохранить файл Excel: ", error, code, path);
     return result;
   }
   result.outcome = ExportOutcome::Saved;

@@ -1,13 +1,12 @@
 #include "export/replaced_file.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_io.h"
 #include "platform/win32/files.h"
 #include "support/program_folder.h"
+#include "support/settings_files.h"
 
 namespace {
 
@@ -15,16 +14,13 @@ namespace {
 std::vector<std::string> ProtectedFiles() {
   std::string shop = GetProgramFolder().GetString();
   std::vector<std::string> files;
-  for (const char* name : {"/kesto.db", "/kesto.db-wal", "/kesto.db-shm", "/kesto.db-journal", "/kesto.ini",
-                           "/kesto.exe", "/export1c.ini"})
+  for (const char* name : {"/kesto.db", "/kesto.db-wal", "/kesto.db-shm", "/kesto.db-journal", "/kesto.exe"})
     files.push_back(shop + name);
-  const char* config = getenv("XDG_CONFIG_HOME");
-  const char* home = getenv("HOME");
-  if (config && *config)
-    files.push_back(std::string(config) + "/brevan/brevan.ini");
-  else if (home && *home)
-    files.push_back(std::string(home) + "/.config/brevan/brevan.ini");
-  files.push_back("/etc/brevan/brevan.ini");
+  for (SettingsFile settings : {SettingsFile::ShopProgram, SettingsFile::ShopPeriod, SettingsFile::UserShopFolder,
+                                SettingsFile::MachineShopFolder}) {
+    CString path = SettingsFilePath(settings);
+    if (!path.IsEmpty()) files.push_back(path.GetString());
+  }
   char self[4096];
   DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
   if (length > 0 && length < sizeof self) files.push_back(self);
@@ -35,15 +31,14 @@ std::vector<std::string> ProtectedFiles() {
 
 BOOL MayReplaceFile(const CString& path, ExistingFile* existing, CString& error) {
   *existing = ExistingFile::Refuse;
-  struct stat entry;
-  if (lstat(path, &entry) != 0) return TRUE;
-  struct stat target;
-  bool named = stat(path, &target) == 0;  // false for a link that names nothing
-  if (named && S_ISDIR(target.st_mode)) return TRUE;
+  if (!SomethingExistsAt(path)) return TRUE;
+  FileIdentity target;
+  bool named = GetFileIdentity(path, &target);  // false for a link that names nothing
+  if (named && FolderExistsAt(path)) return TRUE;
   if (named) {
     for (const std::string& file : ProtectedFiles()) {
-      struct stat own;
-      if (stat(file.c_str(), &own) == 0 && own.st_dev == target.st_dev && own.st_ino == target.st_ino) {
+      FileIdentity own;
+      if (GetFileIdentity(file.c_str(), &own) && own == target) {
         error.Format("файл \"%s\" — это файл программы магазина или её настроек, отчёт не записывается поверх него",
                      path.GetString());
         return FALSE;

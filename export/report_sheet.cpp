@@ -29,8 +29,7 @@ BOOL CReportSheet::NextRow(CString& error, const CString& document) {
   return TRUE;
 }
 
-BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
-  if (m_excel.SetCellText(column, m_nRow, text, error)) return TRUE;
+BOOL CReportSheet::CellFailed(int column, CString& error) const {
   error += " (ячейка " + CExcel::CellName(column, m_nRow);
   if (column >= 0 && column < static_cast<int>(m_titles.size()))
     error += ", столбец «" + m_titles[static_cast<size_t>(column)] + "»";
@@ -39,12 +38,19 @@ BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
   return FALSE;
 }
 
+BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
+  if (m_excel.SetCellText(column, m_nRow, text, error)) return TRUE;
+  return CellFailed(column, error);
+}
+
 BOOL CReportSheet::SetMoney(int column, double value, CString& error) {
-  return CheckFinite("сумма", value, error) && SetText(column, FormatMoney(value), error);
+  if (!CheckFinite("сумма", value, error)) return CellFailed(column, error);
+  return SetText(column, FormatMoney(value), error);
 }
 
 BOOL CReportSheet::SetQuantity(int column, int decimals, double value, CString& error) {
-  return CheckFinite("количество", value, error) && SetText(column, FormatQuantity(decimals, value), error);
+  if (!CheckFinite("количество", value, error)) return CellFailed(column, error);
+  return SetText(column, FormatQuantity(decimals, value), error);
 }
 
 BOOL CReportSheet::SetDate(int column, std::optional<int64_t> stored, CString& error) {
@@ -65,7 +71,7 @@ BOOL CReportSheet::SetDate(int column, std::optional<int64_t> stored, CString& e
   if (!converted) {
     error.Format("дата %" PRId64 " (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату",
                  storedDate);
-    return FALSE;
+    return CellFailed(column, error);
   }
   if (last) {
     last->known = true;

@@ -24,9 +24,10 @@ class CReportSheet {
   // `document` names the shop's document the row comes from ("документ
   // П-1"), for the message of a cell that cannot be written.
   BOOL NextRow(CString& error, const CString& document = CString());
-  // A cell that cannot be written (a text longer than a cell holds) gives
-  // the writer's text followed by the cell, its column's title and the
-  // row's document.
+  // Every cell that cannot be written gives its reason followed by the
+  // cell, its column's title and the row's document, so that the bad row
+  // can be found: "... (ячейка C2, столбец «Поставщик», документ П-1)".
+  // A text longer than a cell holds: the writer's text.
   BOOL SetText(int column, const CString& text, CString& error);
   // FormatMoney and FormatQuantity of a value. An infinite value or NaN
   // (an overflowing stored amount, or inf - inf in a sale's sums) is no
@@ -44,6 +45,9 @@ class CReportSheet {
   int GetRowCount() const { return m_nRow; }
 
  private:
+  // Adds the cell's place to `error`; FALSE.
+  BOOL CellFailed(int column, CString& error) const;
+
   CExcel& m_excel;
   int m_nRow = 0;
   std::vector<CString> m_titles;

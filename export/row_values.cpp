@@ -1,7 +1,6 @@
 #include "export/row_values.h"
 
-#include <locale.h>
-#include <stdlib.h>
+#include "support/classic_numbers.h"
 
 namespace {
 
@@ -39,11 +38,9 @@ BOOL ReadFigure(CAbstractRecordset& row, int column, const char* what, double* v
     error.Format("%s '%s' в базе данных не является числом", what, text.GetString());
     return FALSE;
   }
-  // Read in the C locale whatever the process's: the point is the decimal
-  // mark. Past the range of a double it is an infinity, which the sheet
-  // refuses as no figure.
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  *value = c ? strtod_l(text, nullptr, c) : strtod(text, nullptr);
+  // The point is the decimal mark whatever the locale. Past the range of a
+  // double it is an infinity, which the sheet refuses as no figure.
+  *value = LeadingNumber(text);
   return TRUE;
 }
 

@@ -1,25 +1,19 @@
 #include "export/system_error_note.h"
 
-#include <unistd.h>
-
-#include <cctype>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
+#include "platform/win32/file_io.h"
 #include "platform/win32/lasterror.h"
 
 namespace {
 
-// The Win32 code at the end of `message` ("0x8007" and four hex digits);
-// -1 when it does not end so.
-long TrailingWin32Code(const std::string& message) {
-  const size_t kLength = 10;  // 0x8007xxxx
-  if (message.size() < kLength) return -1;
-  std::string tail = message.substr(message.size() - kLength);
-  if (tail.compare(0, 6, "0x8007") != 0) return -1;
-  for (size_t i = 6; i < kLength; ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(tail[i]))) return -1;
-  return std::strtol(tail.c_str() + 6, nullptr, 16);
+// The Win32 code an HRESULT carries (HRESULT_FROM_WIN32: a failure of
+// facility 7); -1 for any other code.
+long Win32CodeOf(HRESULT code) {
+  const uint32_t bits = static_cast<uint32_t>(code);
+  if ((bits & 0xFFFF0000u) != 0x80070000u) return -1;
+  return static_cast<long>(bits & 0xFFFFu);
 }
 
 // The description as a part of a sentence: first letter small, no full stop.
@@ -51,14 +45,14 @@ std::string PathConcerned(long code, const std::string& path) {
   std::string folder = FolderOf(path);
   if (code == ERROR_PATH_NOT_FOUND) return folder;
   // A file cannot be made in a folder closed to this user.
-  if (code == ERROR_ACCESS_DENIED && access(folder.c_str(), W_OK | X_OK) != 0) return folder;
+  if (code == ERROR_ACCESS_DENIED && !FolderTakesNewFiles(folder.c_str())) return folder;
   return path;
 }
 
 }  // namespace
 
-CString WithSystemErrorNote(const CString& message, const CString& path) {
-  long code = TrailingWin32Code(message.GetString());
+CString WithSystemErrorNote(const CString& message, HRESULT failure, const CString& path) {
+  long code = Win32CodeOf(failure);
   if (code < 0) return message;
   // A code the system has no description for gets no note.
   const char* description = SystemErrorText(static_cast<DWORD>(code));

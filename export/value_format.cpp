@@ -1,35 +1,15 @@
 #include "export/value_format.h"
 
-#include <locale.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "export/fixed_text.h"
+#include "support/classic_numbers.h"
 #include "support/day_bounds.h"
 
 namespace {
-
-// Formats in the classic locale for the length of one call, on this thread
-// only: the process locale is not touched.
-class ClassicNumbers {
- public:
-  ClassicNumbers() {
-    static locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (classic) m_previous = uselocale(classic);
-  }
-  ~ClassicNumbers() {
-    if (m_previous) uselocale(m_previous);
-  }
-  ClassicNumbers(const ClassicNumbers&) = delete;
-  ClassicNumbers& operator=(const ClassicNumbers&) = delete;
-
- private:
-  locale_t m_previous = static_cast<locale_t>(0);
-};
 
 const char* const kTaxModes[] = {"ОСН", "УСН 12%", "УСН 6%", "ЕНВД", "ЕСН", "Патент"};
 
@@ -42,18 +22,10 @@ const int kSignificantDigits = 15;
 const double kQuantityTolerance = 1e-9;
 
 // `value` with `decimals` digits after the point, as "%.*f" writes it, and
-// in `shown` the number the text stands for; the caller holds the classic
-// locale.
+// in `shown` the number the text stands for.
 CString Fixed(int decimals, double value, double* shown = nullptr) {
-  FixedText fixed;
-  if (ShortFixedText(decimals, value, fixed)) {
-    if (shown) *shown = fixed.shown;
-    return CString(fixed.text, fixed.length);
-  }
-  CString text;
-  text.Format("%.*f", decimals, value);
-  if (shown) *shown = std::strtod(text, nullptr);
-  return text;
+  const std::string text = FixedNumberText(value, decimals, shown);
+  return CString(text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace
@@ -65,20 +37,18 @@ CString Fixed(int decimals, double value, double* shown = nullptr) {
 // where it ends in an exact half at the third decimal, so every other
 // amount keeps the "%.2f" text, digits past the fifteenth included.
 CString FormatMoney(double value) {
-  ClassicNumbers classic;
   // Below 1e12 the third decimal is among the fifteen digits, and the
   // fifteen-digit form lies within 0.0005 of the value: a half there needs
   // the value's hundredths to end near .5 (most amounts end near .0).
   const double hundredths = std::fabs(value) * 100;
   if (std::isfinite(value) && std::fabs(value) < 1e12 &&
       std::fabs(hundredths - std::floor(hundredths) - 0.5) < 0.07) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, std::fabs(value));
+    const std::string text = ScientificNumberText(std::fabs(value), kSignificantDigits - 1);
     // d.dddddddddddddde±XX: fifteen digits and the power of ten of the first.
     char digits[kSignificantDigits];
     digits[0] = text[0];
     for (int i = 1; i < kSignificantDigits; ++i) digits[i] = text[i + 1];
-    int exponent = std::atoi(text + kSignificantDigits + 2);
+    int exponent = std::atoi(text.c_str() + kSignificantDigits + 2);
     int third = exponent + 3;  // index of the digit worth 0.001
     if (third >= 0 && third < kSignificantDigits && digits[third] == '5') {
       bool half = true;
@@ -106,15 +76,13 @@ CString FormatMoney(double value) {
 CString FormatQuantity(int decimals, double value) {
   if (decimals < 0) decimals = 0;
   if (decimals > 15) decimals = 15;
-  ClassicNumbers classic;
   double shown = 0;
   CString text = Fixed(decimals, value, &shown);
   if (!std::isfinite(value) || std::fabs(shown - value) <= kQuantityTolerance) return text;
   // Decimals that make fifteen significant digits: 14 less the power of
   // ten of the first digit. From 1e14 on there are none to add.
-  char scientific[32];
-  std::snprintf(scientific, sizeof scientific, "%.*e", kSignificantDigits - 1, value);
-  const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+  const std::string scientific = ScientificNumberText(value, kSignificantDigits - 1);
+  const int exponent = std::atoi(std::strchr(scientific.c_str(), 'e') + 1);
   const int most = kSignificantDigits - 1 - exponent;
   for (int more = decimals + 1; more <= most; ++more) {
     text = Fixed(more, value, &shown);

@@ -29,11 +29,33 @@ bool ClockReads(__time64_t t, int hour, int minute, int second) {
          fields.tm_sec == second;
 }
 
+// The moment that calendar fields name when read as UTC: calendar
+// arithmetic (the Gregorian calendar counted back and forth from 1970), so
+// neither the zone nor the C library's range plays a part. Fields outside
+// their range carry over, as with mktime.
+__time64_t UtcMomentOf(const struct tm& fields) {
+  long long year = 1900LL + fields.tm_year + fields.tm_mon / 12;
+  int month = fields.tm_mon % 12;  // 0 to 11
+  if (month < 0) {
+    month += 12;
+    --year;
+  }
+  // Days from 1970-01-01 to the first of the month, with the years counted
+  // from March so that the leap day ends a year.
+  const long long y = month < 2 ? year - 1 : year;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yearOfEra = y - era * 400;
+  const long long dayOfYear = (153LL * (month < 2 ? month + 10 : month - 2) + 2) / 5;
+  const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const long long days = era * 146097 + dayOfEra - 719468 + (fields.tm_mday - 1);
+  return static_cast<__time64_t>(days * 86400 + fields.tm_hour * 3600LL + fields.tm_min * 60LL + fields.tm_sec);
+}
+
 // How far the local clock is ahead of UTC at t, in seconds.
 __time64_t OffsetAt(__time64_t t) {
   struct tm fields;
   if (_localtime64_s(&fields, &t) != 0) _com_issue_error(E_FAIL);
-  return static_cast<__time64_t>(timegm(&fields)) - t;
+  return UtcMomentOf(fields) - t;
 }
 
 // The first moment after `from` whose offset is not `offset`, when the
@@ -66,7 +88,7 @@ __time64_t FirstMomentFrom(Day day) {
   midnight.tm_year = day.year;
   midnight.tm_mon = day.month;
   midnight.tm_mday = day.day;
-  const __time64_t utcMidnight = static_cast<__time64_t>(timegm(&midnight));
+  const __time64_t utcMidnight = UtcMomentOf(midnight);
   const __time64_t first = utcMidnight - 2 * 86400 < 0 ? 0 : utcMidnight - 2 * 86400;
   const __time64_t last = utcMidnight + 2 * 86400 > kMaxTime64 ? kMaxTime64 : utcMidnight + 2 * 86400;
   for (__time64_t stretch = first; stretch <= last;) {

@@ -1,11 +1,8 @@
 #include "support/file_helpers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "platform/win32/file_io.h"
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 
@@ -20,10 +17,12 @@ BOOL FileExists(const char* path) {
 
 BOOL AppendTextToFile(const char* path, const char* text) {
   bool separator = FileExists(path);
-  int fd = separator ? open(path, O_WRONLY | O_CLOEXEC) : open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return FALSE;
-  bool ok = lseek(fd, 0, SEEK_END) >= 0 && (!separator || WriteAll(fd, "\r\n", 2) == 0) &&
-            WriteAll(fd, text ? text : "", text ? std::strlen(text) : 0) == 0;
-  if (close(fd) != 0) ok = false;
+  HANDLE file = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, separator ? OPEN_EXISTING : CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD written = 0;
+  bool ok = ::SetFilePointerEx(file, 0, nullptr, FILE_END) && (!separator || ::WriteFile(file, "\r\n", 2, &written, nullptr)) &&
+            ::WriteFile(file, text ? text : "", text ? static_cast<DWORD>(std::strlen(text)) : 0, &written, nullptr);
+  if (!::CloseHandle(file)) ok = false;
   return ok ? TRUE : FALSE;
 }

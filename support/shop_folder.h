@@ -13,16 +13,6 @@
 #include "platform/win32/cstring.h"
 #include "platform/win32/types.h"
 
-// This user's folder of the program's settings: $XDG_CONFIG_HOME/brevan,
-// else ~/.config/brevan. Empty when no home folder is known.
-CString GetUserSettingsFolder();
-
-// The user's settings file (brevan.ini in GetUserSettingsFolder; empty
-// when that is) and the machine's, /etc/brevan/brevan.ini. Tests name
-// another file for the machine's through BREVAN_TEST_SYSTEM_SETTINGS.
-CString GetUserSettingsFile();
-CString GetSystemSettingsFile();
-
 // The shop folder that the settings name: "shop folder" in [General] of
 // the user's file, else of the machine's; empty when neither names one.
 // "~/" at the start stands for the home folder; any other relative folder
@@ -35,7 +25,3 @@ CString GetConfiguredShopFolder(CString* settingsFile = nullptr);
 // kesto.exe: it runs elsewhere and shares its folder).
 BOOL IsShopProgramFolder(const CString& folder);
 
-// Makes the user's settings folder, and the folders above it that are
-// missing (mode 0700), unless it is there. FALSE with the last error set
-// when it cannot.
-BOOL MakeUserSettingsFolder();

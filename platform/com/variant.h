@@ -55,8 +55,9 @@ struct DISPPARAMS {
   UINT cNamedArgs;
 };
 
-// Exception details that a server may fill on DISP_E_EXCEPTION. The servers
-// here report through the HRESULT alone and leave it untouched.
+// Exception details that a server may fill on DISP_E_EXCEPTION; the caller
+// frees its texts. The servers here report through the HRESULT alone and
+// leave it untouched.
 struct EXCEPINFO {
   WORD wCode;
   WORD wReserved;
@@ -65,6 +66,6 @@ struct EXCEPINFO {
   BSTR bstrHelpFile;
   DWORD dwHelpContext;
   void* pvReserved;
-  void* pfnDeferredFillIn;
+  HRESULT (*pfnDeferredFillIn)(EXCEPINFO*);
   HRESULT scode;
 };

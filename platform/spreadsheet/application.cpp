@@ -1,6 +1,13 @@
 #include "platform/spreadsheet/application.h"
 
+#include <string>
+
+#include "platform/com/bstr.h"
+#include "platform/win32/codepage.h"
+
 #include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/spool.h"
+#include "platform/spreadsheet/utf8_text.h"
 #include "platform/spreadsheet/workbook.h"
 #include "platform/spreadsheet/workbooks.h"
 #include "platform/spreadsheet/worksheet.h"
@@ -14,6 +21,7 @@ const DispatchMember kMembers[] = {
     {u"ActiveSheet", DISPID_XL_ACTIVESHEET},
     {u"Quit", DISPID_XL_QUIT},
     {u"DisplayAlerts", DISPID_XL_DISPLAYALERTS},
+    {u"DefaultFilePath", DISPID_XL_DEFAULTFILEPATH},
 };
 }
 
@@ -45,6 +53,29 @@ HRESULT CApplication::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& para
       if (result) {
         result->vt = VT_BOOL;
         result->boolVal = (alerts ? m_workbooks->DisplayAlerts() : m_visible) ? VARIANT_TRUE : VARIANT_FALSE;
+      }
+      return S_OK;
+    }
+    case DISPID_XL_DEFAULTFILEPATH: {
+      if (flags & DISPATCH_PROPERTYPUT) {
+        const VARIANT* value;
+        if (FAILED(hr = GetPutValue(flags, params, &value))) return hr;
+        BSTR folder;
+        if (FAILED(hr = ArgToText(*value, &folder))) return hr;
+        SetSpoolFolder(Utf8FromUtf16(folder, SysStringLen(folder)));
+        return S_OK;
+      }
+      if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;
+      if (FAILED(hr = CheckArgCount(params, 0, 0))) return hr;
+      if (result) {
+        const std::string folder = SpoolFolder();
+        const int length = static_cast<int>(folder.size());
+        const int wide = length ? MultiByteToWideChar(CP_UTF8, 0, folder.data(), length, nullptr, 0) : 0;
+        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(wide));
+        if (!text) return E_OUTOFMEMORY;
+        if (wide) MultiByteToWideChar(CP_UTF8, 0, folder.data(), length, text, wide);
+        result->vt = VT_BSTR;
+        result->bstrVal = text;
       }
       return S_OK;
     }

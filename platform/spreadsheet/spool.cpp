@@ -1,14 +1,13 @@
 #include "platform/spreadsheet/spool.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/win32/file_replace.h"
 #include "platform/win32/files.h"
+#include "platform/win32/user_folders.h"
 
 namespace spreadsheet {
 
@@ -22,24 +21,11 @@ std::string& FolderSet() {
   return folder;
 }
 
-// The person's home folder, from the password database when $HOME is not
-// set: never the working folder, which may be the shop's.
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir && *found->pw_dir)
-    return found->pw_dir;
-  return "/tmp";
-}
-
 }  // namespace
 
 void SetSpoolFolder(const std::string& folder) { FolderSet() = folder; }
 
-std::string SpoolFolder() { return FolderSet().empty() ? HomeFolder() : FolderSet(); }
+std::string SpoolFolder() { return FolderSet().empty() ? GetDefaultWorkFolder().GetString() : FolderSet(); }
 
 CSpool::~CSpool() { Clear(); }
 

@@ -18,7 +18,8 @@ namespace spreadsheet {
 
 // The folder for the spools of workbooks made from now on: the folder of
 // the file they are to be saved as, when the caller knows it before the
-// rows are written. Unset (or empty): the person's home folder.
+// rows are written. Unset (or empty): GetDefaultWorkFolder (the person's
+// home folder). The application's "DefaultFilePath" sets and reads it.
 void SetSpoolFolder(const std::string& folder);
 // The folder the spools made now go to.
 std::string SpoolFolder();

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/user_folders.h"
 
 extern char** environ;
 
@@ -34,8 +34,8 @@ bool KeptAsItIs(const std::string& folder) {
 }
 
 std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? home : "/";
+  CString home = GetHomeFolder();
+  return home.IsEmpty() ? "/" : home.GetString();
 }
 
 // What xdg-user-dir says, its line end taken off; empty when it cannot be

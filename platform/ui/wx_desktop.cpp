@@ -10,6 +10,7 @@
 #include <wx/uilocale.h>
 
 #include <clocale>
+#include <string>
 #include <vector>
 
 #include "platform/ui/progress_pace.h"
@@ -180,10 +181,15 @@ std::unique_ptr<DisplayDesktop> CreateWxDesktop(int argc, char** argv, std::stri
     if (error) *error = "не удалось открыть дисплей (задан ли DISPLAY?)";
     return nullptr;
   }
-  // Dates and texts of the controls follow the person's locale; numbers
-  // that the program writes must not, so the numeric locale stays "C".
+  // Dates and texts of the controls follow the person's locale, which
+  // UseDefault takes for every category. Numbers and characters stay as the
+  // process-wide settings made them at program entry (a point, UTF-8): the
+  // two categories are put back as they were found, whatever they were.
+  const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string characters = std::setlocale(LC_CTYPE, nullptr);
   wxUILocale::UseDefault();
-  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_NUMERIC, numeric.c_str());
+  std::setlocale(LC_CTYPE, characters.c_str());
   if (!wxTheApp->CallOnInit()) {
     wxEntryCleanup();
     if (error) *error = "cannot start the user interface";

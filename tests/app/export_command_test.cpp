@@ -241,6 +241,47 @@ TEST_F(ExportCommandTest, NoDataFailureAndExistingFile) {
   EXPECT_EQ(ShopFiles(), shopBefore);
 }
 
+// The program's folder holds no shop (as /usr/bin does not) and nothing
+// names one: the command says how to name it, and only the settings or
+// --folder make it find the shop.
+TEST_F(ExportCommandTest, WithNoShopFolderNamedSaysHowToNameOne) {
+  TempFolder home;
+  const std::string program = BREVAN_EXECUTABLE;
+  const std::string settings = home.Path(".config/brevan/brevan.ini"), machine = home.Path("machine.ini");
+  const std::string environment = "env -u XDG_CONFIG_HOME HOME='" + home.path() + "' BREVAN_TEST_SYSTEM_SETTINGS='" +
+                                  machine + "' ";
+  auto run = [&](const std::string& arguments) {
+    std::string command = "cd '" + out.path() + "' && " + environment + "env -u DISPLAY TZ=Europe/Moscow '" + program +
+                          "' export " + arguments + " >'" + logs.Path("out") + "' 2>'" + logs.Path("err") + "'";
+    int status = std::system(command.c_str());
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, logs.Read("out"), logs.Read("err")};
+  };
+  Outcome outcome = run("sales --month 2024-03");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "brevan export: не указана папка магазина. В папке " +
+                             program.substr(0, program.rfind('/')) +
+                             " нет ни kesto.exe, ни kesto.ini, ни kesto.db. Укажите папку магазина в файле " +
+                             settings + " (для всех пользователей компьютера — в " + machine +
+                             "):\n\n[General]\nshop folder=/путь/к/папке/магазина\n\nили запустите программу так: "
+                             "brevan export sales --folder /путь/к/папке/магазина\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(Names(out.path()).empty());
+
+  // Named by the machine's settings, by the user's, or on the command line.
+  home.Write("machine.ini", "[General]\nshop folder=" + shop.path() + "\n");
+  outcome = run("purchases --month 2024-03 --output machine.xlsx");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::remove(machine.c_str());
+  ASSERT_EQ(std::system(("mkdir -p '" + home.Path(".config/brevan") + "'").c_str()), 0);
+  home.Write(".config/brevan/brevan.ini", "[General]\nshop folder=" + shop.path() + "\n");
+  outcome = run("purchases --month 2024-03 --output user.xlsx");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::remove(settings.c_str());
+  outcome = run("purchases --month 2024-03 --output option.xlsx" + Folder());
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Names(out.path()), (std::set<std::string>{"machine.xlsx", "user.xlsx", "option.xlsx"}));
+}
+
 // The day of Moscow (UTC+3 all year) `days` days from today, as DD.MM.YYYY.
 struct Day {
   int year, month, day;

@@ -35,13 +35,15 @@ const char kTooLong[] =
     "Не удалось записать данные в таблицу Excel: Не удалось записать диапазон использованных ячеек Excel: "
     "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a";
 
-std::string RefusedDate(const std::string& stored) {
+// `where`: the cell, its column and the row's document, as every cell
+// failure names them.
+std::string RefusedDate(const std::string& stored, const std::string& where) {
   return std::string(kCellFailed) + "дата " + stored +
-         " (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату";
+         " (секунд от 01.01.1970 UTC) в базе данных не переводится в местную дату" + where;
 }
 
-std::string NotFinite(const std::string& what, const std::string& value) {
-  return std::string(kCellFailed) + what + " " + value + " не является конечным числом";
+std::string NotFinite(const std::string& what, const std::string& value, const std::string& where) {
+  return std::string(kCellFailed) + what + " " + value + " не является конечным числом" + where;
 }
 
 // A text as read_workbook.py prints it: json.dumps with ensure_ascii=False.
@@ -291,7 +293,7 @@ std::vector<ValueCase> NumberValueCases() {
       // selected, so minus infinity, NaN (NULL in SQLite) and NULL leave
       // the period empty.
       {"purchases_InfiniteAmount", Report::Purchases, {"UPDATE payments SET cost=9e999"}, {},
-       NotFinite("сумма", "inf")},
+       NotFinite("сумма", "inf", " (ячейка D2, столбец «Сумма оплаты», документ П-1)")},
       {"purchases_MinusInfiniteAmount", Report::Purchases, {"UPDATE payments SET cost=-9e999"}, {}, kNoData},
       {"purchases_NaNAmount", Report::Purchases, {"UPDATE payments SET cost=9e999-9e999"}, {}, kNoData},
       {"purchases_NullAmount", Report::Purchases, {"UPDATE payments SET cost=NULL"}, {}, kNoData},
@@ -309,7 +311,7 @@ std::vector<ValueCase> NumberValueCases() {
 
       // Expenses: the amount, C2.
       {"expenses_InfiniteAmount", Report::Expenses, {"UPDATE expenses SET cost=9e999"}, {},
-       NotFinite("сумма", "inf")},
+       NotFinite("сумма", "inf", " (ячейка C2, столбец «Сумма оплаты», расход 7)")},
       {"expenses_NaNAmount", Report::Expenses, {"UPDATE expenses SET cost=9e999-9e999"}, {}, kNoData},
       {"expenses_Amount1e308", Report::Expenses, {"UPDATE expenses SET cost=1e308"}, {{"C2", Text(k1e308)}}},
       {"expenses_Amount17Digits", Report::Expenses, {"UPDATE expenses SET cost=1234567.8901234567"},
@@ -319,27 +321,28 @@ std::vector<ValueCase> NumberValueCases() {
 
       // Sales: every figure is computed from the line and its lot.
       {"sales_InfinitePrice", Report::Sales, {"UPDATE waybill_items SET price=9e999 WHERE id=501"}, {},
-       NotFinite("сумма", "inf")},
+       NotFinite("сумма", "inf", " (ячейка F2, столбец «Сумма продажи», документ Р-1)")},
       {"sales_MinusInfinitePrice", Report::Sales, {"UPDATE waybill_items SET price=-9e999 WHERE id=501"}, {},
-       NotFinite("сумма", "-inf")},
+       NotFinite("сумма", "-inf", " (ячейка F2, столбец «Сумма продажи», документ Р-1)")},
       // Price and discount infinite: price - discount / 5 is inf - inf.
       {"sales_InfinitePriceAndDiscount", Report::Sales,
-       {"UPDATE waybill_items SET price=9e999, discount=9e999 WHERE id=501"}, {}, NotFinite("сумма", "nan")},
+       {"UPDATE waybill_items SET price=9e999, discount=9e999 WHERE id=501"}, {},
+       NotFinite("сумма", "nan", " (ячейка F2, столбец «Сумма продажи», документ Р-1)")},
       // A finite price whose amount overflows: 1e308 x 2.
       {"sales_PriceWhoseAmountOverflows", Report::Sales, {"UPDATE waybill_items SET price=1e308 WHERE id=501"}, {},
-       NotFinite("сумма", "inf")},
+       NotFinite("сумма", "inf", " (ячейка F2, столбец «Сумма продажи», документ Р-1)")},
       // The linked row is whole (VAT 10 / inf per unit is 0); the rest,
       // inf - 2, is no quantity.
       {"sales_InfiniteQuantity", Report::Sales, {"UPDATE waybill_items SET quantity=9e999 WHERE id=501"}, {},
-       NotFinite("количество", "inf")},
+       NotFinite("количество", "inf", " (ячейка C3, столбец «Кол-во», документ Р-1)")},
       {"sales_InfiniteLotQuantity", Report::Sales, {"UPDATE shipment_sales SET quantity=9e999"}, {},
-       NotFinite("количество", "inf")},
+       NotFinite("количество", "inf", " (ячейка C2, столбец «Кол-во», документ Р-1)")},
       {"sales_InfiniteBuyPrice", Report::Sales, {"UPDATE shipment_sales SET buy_price=9e999"}, {},
-       NotFinite("сумма", "inf")},
+       NotFinite("сумма", "inf", " (ячейка L2, столбец «Сумма закупки», документ Р-1)")},
       // VAT per unit inf, taken for a lot of 0 units: 0 x inf.
       {"sales_InfiniteVatOnALotOfNothing", Report::Sales,
        {"UPDATE waybill_items SET vat=9e999 WHERE id=501", "UPDATE shipment_sales SET quantity=0"}, {},
-       NotFinite("сумма", "nan")},
+       NotFinite("сумма", "nan", " (ячейка H2, столбец «НДС продажи», документ Р-1)")},
       // A NaN stored in SQLite is NULL, read as 0.
       {"sales_NaNPrice", Report::Sales, {"UPDATE waybill_items SET price=9e999-9e999 WHERE id=501"},
        {{"F2", Number("0", "0.00")}, {"F3", Number("0", "0.00")}}},
@@ -409,9 +412,11 @@ std::vector<ValueCase> DateValueCases() {
                {{"A2", Date("1970-01-01")}}, "", "UTC", "1970-01-01", "1970-01-01"),
       // Before 1970 there is no local date.
       DateCase("sales_SaleDatedASecondBefore1970", Report::Sales,
-               {"UPDATE waybills SET waybill_date=-1 WHERE id=50"}, {}, RefusedDate("-1")),
+               {"UPDATE waybills SET waybill_date=-1 WHERE id=50"}, {},
+               RefusedDate("-1", " (ячейка A2, столбец «Дата продажи», документ Р-1)")),
       DateCase("sales_LotDatedADayBefore1970", Report::Sales,
-               {"UPDATE waybills SET waybill_date=-86400 WHERE id=60"}, {}, RefusedDate("-86400")),
+               {"UPDATE waybills SET waybill_date=-86400 WHERE id=60"}, {},
+               RefusedDate("-86400", " (ячейка J2, столбец «Дата закупки», документ Р-1)")),
       // A period cannot begin before 1970: a negative expense is never
       // selected.
       DateCase("expenses_ExpenseDatedBefore1970", Report::Expenses, {"UPDATE expenses SET expense_date=-1"}, {},
@@ -425,21 +430,27 @@ std::vector<ValueCase> DateValueCases() {
       // 4294967296 (2106) 0 = 01.01.1970 and 6004596496 (2160)
       // 1709629200 = 05.03.2024.
       DateCase("expenses_ExpenseASecondPast2038", Report::Expenses, {"UPDATE expenses SET expense_date=2147483648"},
-               {}, RefusedDate("2147483648"), "Europe/Moscow", "2038-01-19", "2038-01-19"),
+               {}, RefusedDate("2147483648", " (ячейка A2, столбец «Дата оплаты», расход 7)"),
+               "Europe/Moscow", "2038-01-19", "2038-01-19"),
       DateCase("purchases_PaymentIn2040", Report::Purchases, {"UPDATE payments SET payment_date=2209075200"}, {},
-               RefusedDate("2209075200"), "Europe/Moscow", "2040-01-01", "2040-01-31"),
+               RefusedDate("2209075200", " (ячейка A2, столбец «Дата оплаты», документ П-1)"),
+               "Europe/Moscow", "2040-01-01", "2040-01-31"),
       DateCase("expenses_ExpenseAt2To32", Report::Expenses, {"UPDATE expenses SET expense_date=4294967296"}, {},
-               RefusedDate("4294967296"), "Europe/Moscow", "2106-02-07", "2106-02-07"),
+               RefusedDate("4294967296", " (ячейка A2, столбец «Дата оплаты», расход 7)"),
+               "Europe/Moscow", "2106-02-07", "2106-02-07"),
       DateCase("purchases_PaymentIn2160", Report::Purchases, {"UPDATE payments SET payment_date=6004596496"}, {},
-               RefusedDate("6004596496"), "Europe/Moscow", "2160-04-01", "2160-04-30"),
+               RefusedDate("6004596496", " (ячейка A2, столбец «Дата оплаты», документ П-1)"),
+               "Europe/Moscow", "2160-04-01", "2160-04-30"),
       DateCase("expenses_ExpenseIn2160", Report::Expenses, {"UPDATE expenses SET expense_date=6004596496"}, {},
-               RefusedDate("6004596496"), "Europe/Moscow", "2160-04-01", "2160-04-30"),
+               RefusedDate("6004596496", " (ячейка A2, столбец «Дата оплаты», расход 7)"),
+               "Europe/Moscow", "2160-04-01", "2160-04-30"),
       DateCase("sales_SaleDatedIn2160", Report::Sales, {"UPDATE waybills SET waybill_date=6004596496 WHERE id=50"},
-               {}, RefusedDate("6004596496")),
+               {}, RefusedDate("6004596496", " (ячейка A2, столбец «Дата продажи», документ Р-1)")),
       DateCase("sales_LotDatedIn2160", Report::Sales, {"UPDATE waybills SET waybill_date=6004596496 WHERE id=60"},
-               {}, RefusedDate("6004596496")),
+               {}, RefusedDate("6004596496", " (ячейка J2, столбец «Дата закупки», документ Р-1)")),
       DateCase("sales_PaidIn2160", Report::Sales, {"UPDATE payments SET payment_date=6004596496"}, {},
-               RefusedDate("6004596496"), "Europe/Moscow", "2160-04-01", "2160-04-30"),
+               RefusedDate("6004596496", " (ячейка E2, столбец «Дата оплаты», документ Р-1)"),
+               "Europe/Moscow", "2160-04-01", "2160-04-30"),
       // A sale or lot without a date has an empty date cell; a payment or
       // expense without one is never selected.
       DateCase("sales_SaleWithoutADate", Report::Sales, {"UPDATE waybills SET waybill_date=NULL WHERE id=50"},

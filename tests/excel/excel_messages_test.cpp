@@ -262,4 +262,43 @@ TEST_F(FakeExcelTest, NoActiveSheetFailsWithoutTouchingTheText) {
   EXPECT_STREQ("Nothing to save", error.GetString());
 }
 
+// The code of a failure travels beside its text: the call's HRESULT, or
+// the code of the exception the server raised, which the text does not
+// show; S_OK again after an operation that succeeds, and for a failure no
+// call made.
+TEST_F(FakeExcelTest, TheFailureCodeTravelsBesideTheText) {
+  CExcel excel;
+  CString error;
+  m_server.failInvoke["Visible"] = static_cast<HRESULT>(0x80070005);
+  EXPECT_FALSE(excel.StartExcel(error));
+  EXPECT_EQ(excel.GetFailureCode(), static_cast<HRESULT>(0x80070005));
+  EXPECT_FALSE(excel.SetCellText(0, 1, "x", error));
+  EXPECT_EQ(excel.GetFailureCode(), S_OK) << "no workbook: no call failed";
+
+  CExcel second;
+  m_server.failInvoke.clear();
+  ASSERT_TRUE(second.StartExcel(error) && second.NewWorkbook(error)) << error.GetString();
+  m_server.failNames["Value"] = DISP_E_UNKNOWNNAME;
+  EXPECT_FALSE(second.SetCellText(0, 1, "x", error));
+  EXPECT_EQ(second.GetFailureCode(), DISP_E_UNKNOWNNAME);
+  m_server.failNames.clear();
+  EXPECT_TRUE(second.SetCellText(0, 1, "x", error));
+  EXPECT_EQ(second.GetFailureCode(), S_OK);
+
+  m_server.raiseInvoke["Range(B2).Value"] = static_cast<HRESULT>(0x80070070);
+  EXPECT_FALSE(second.SetCellText(1, 1, "x", error));
+  EXPECT_STREQ(error.GetString(),
+               "Не удалось записать диапазон использованных ячеек Excel: "
+               "Функция IDispatch::Invoke(\"Value\"=00000009) вернула ошибку 0x80020009");
+  EXPECT_EQ(second.GetFailureCode(), static_cast<HRESULT>(0x80070070));
+
+  m_server.raiseInvoke["SaveAs"] = static_cast<HRESULT>(0x80070003);
+  EXPECT_FALSE(second.SaveAs("/nonexistent-folder/Продажи.xlsx", error));
+  EXPECT_STREQ(error.GetString(),
+               "Не удалось сохранить файл Excel: "
+               "Функция IDispatch::Invoke(\"SaveAs\"=00000007) вернула ошибку 0x80020009");
+  EXPECT_EQ(second.GetFailureCode(), static_cast<HRESULT>(0x80070003));
+  m_server.raiseInvoke.clear();
+}
+
 }  // namespace

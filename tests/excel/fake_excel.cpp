@@ -55,6 +55,23 @@ class CFakeObject : public CDispatchObject {
     return CDispatchObject::GetIDsOfNames(riid, names, count, lcid, ids);
   }
 
+  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argErr) override {
+    const std::string member = MemberName(id);
+    auto raised = g_server->raiseInvoke.find(m_kind + "." + member);
+    if (raised == g_server->raiseInvoke.end()) raised = g_server->raiseInvoke.find(member);
+    if (raised == g_server->raiseInvoke.end())
+      return CDispatchObject::Invoke(id, riid, lcid, flags, params, result, exception, argErr);
+    g_server->calls.push_back(m_kind + "." + member + " raised");
+    if (exception) {
+      *exception = EXCEPINFO{};
+      exception->bstrSource = SysAllocString(u"Fake Excel");
+      exception->bstrDescription = SysAllocString(u"the fake's exception");
+      exception->scode = raised->second;
+    }
+    return DISP_E_EXCEPTION;
+  }
+
  protected:
   HRESULT InvokeMember(DISPID id, WORD flags, const DISPPARAMS& params, VARIANT* result) override {
     std::string member = MemberName(id);

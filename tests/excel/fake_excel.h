@@ -1,5 +1,6 @@
 // A stand-in "Excel.Application" for the client tests: it records every
-// call and fails the members it is told to, at name look-up or at the call.
+// call and fails the members it is told to, at name look-up or at the call,
+// or raises an exception from them.
 #pragma once
 
 #include <map>
@@ -17,6 +18,10 @@ struct FakeExcelServer {
   std::vector<std::string> calls;
   std::map<std::string, HRESULT> failNames;   // member -> GetIDsOfNames result
   std::map<std::string, HRESULT> failInvoke;  // member -> Invoke result
+  // Member ("SaveAs") or object and member ("Range(C2).Value") -> the code
+  // of an exception the call raises: DISP_E_EXCEPTION, with the code and a
+  // description in the caller's exception information.
+  std::map<std::string, HRESULT> raiseInvoke;
   std::set<std::string> noObject;             // member whose get succeeds without an object
   int applicationsCreated = 0;
 };

@@ -258,6 +258,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Функция IDispatch::Invoke(\"Add\"=000000b5) вернула ошибку 0x8007000e (недостаточно памяти для "
                     "завершения операции)",
                     ExportOutcome::Failed},
+        // The code of the server's exception, which the text does not show,
+        // is what the note describes.
+        MessageCase{"the server raises an exception for a new workbook", kExpenses,
+                    [](ExportMessagesTest& t) {
+                      t.MakeMarchShop();
+                      t.UseFakeExcel();
+                      t.fake.raiseInvoke["Add"] = E_OUTOFMEMORY;
+                    },
+                    "Не удалось создать новую рабочую книгу Excel: Failed to create a new Excel workbook: "
+                    "Функция IDispatch::Invoke(\"Add\"=000000b5) вернула ошибку 0x80020009 (недостаточно памяти для "
+                    "завершения операции)",
+                    ExportOutcome::Failed},
         MessageCase{"the server refuses a header title", kSales,
                     [](ExportMessagesTest& t) {
                       t.MakeMarchShop();
@@ -316,6 +328,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "Функция IDispatch::Invoke(\"Value\"=00000006) вернула ошибку 0x8002000a "
                     "(ячейка C2, столбец «Поставщик», документ З-1)",
                     ExportOutcome::Failed},
+        // A cell the server cannot write for a system reason: its place,
+        // then what the code means.
+        MessageCase{"purchases: a full disk at a supplier's cell", kPurchases,
+                    [](ExportMessagesTest& t) {
+                      t.MakeMarchShop();
+                      t.UseFakeExcel();
+                      t.fake.raiseInvoke["Range(C2).Value"] = static_cast<HRESULT>(0x80070070);
+                    },
+                    "Не удалось записать данные в таблицу Excel: Не удалось записать диапазон использованных ячеек Excel: "
+                    "Функция IDispatch::Invoke(\"Value\"=00000009) вернула ошибку 0x80020009 "
+                    "(ячейка C2, столбец «Поставщик», документ З-1) (недостаточно места на диске)",
+                    ExportOutcome::Failed},
         // After 70 rows and a progress notice: the notice ends before the
         // message.
         MessageCase{"sales: a good name longer than a cell after 70 rows", kSales,
@@ -333,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"sales: a sale dated a second before 1970", kSales,
                     [](ExportMessagesTest& t) { t.MakeMarchShop({"UPDATE waybills SET waybill_date=-1 WHERE id=20"}); },
                     "Не удалось записать данные в таблицу Excel: дата -1 (секунд от 01.01.1970 UTC) в базе данных "
-                    "не переводится в местную дату",
+                    "не переводится в местную дату (ячейка A2, столбец «Дата продажи», документ П-7)",
                     ExportOutcome::Failed},
         MessageCase{"sales west of Greenwich: a purchase lot dated a day before 1970", kSales,
                     [](ExportMessagesTest& t) {
@@ -342,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.MakeMarchShop({"UPDATE waybills SET waybill_date=-86400 WHERE id=10"});
                     },
                     "Не удалось записать данные в таблицу Excel: дата -86400 (секунд от 01.01.1970 UTC) в базе "
-                    "данных не переводится в местную дату",
+                    "данных не переводится в местную дату (ячейка J2, столбец «Дата закупки», документ П-7)",
                     ExportOutcome::Failed},
         // A step of the main query that fails ends the rows: the rows so
         // far are not the period, and nothing is saved.

@@ -252,7 +252,7 @@ TEST_F(PackageTest, UnpackedProgramExportsTheSampleShopThroughEachWayOfNamingIts
       {"machine settings", "", right, false, 0},
       {"user settings before the machine's", right, wrong, false, 0},
       {"--folder before the settings", wrong, wrong, true, 0},
-      {"none: beside the program", "", "", false, 1},
+      {"none: how to name it", "", "", false, 1},
   };
   std::string firstRows;
   int n = 0;
@@ -275,7 +275,9 @@ TEST_F(PackageTest, UnpackedProgramExportsTheSampleShopThroughEachWayOfNamingIts
       EXPECT_EQ(rows, firstRows) << c.name;
       EXPECT_TRUE(work.Exists("out/" + std::to_string(n) + ".xlsx")) << c.name;
     } else {
-      EXPECT_NE(run.err.find(root.Path("usr/bin/kesto.db")), std::string::npos) << c.name << ": " << run.err;
+      EXPECT_EQ(run.err.rfind("brevan export: не указана папка магазина. В папке " + root.Path("usr/bin") + " нет ", 0),
+                0u)
+          << c.name << ": " << run.err;
       EXPECT_FALSE(work.Exists("out/" + std::to_string(n) + ".xlsx")) << c.name;
     }
   }

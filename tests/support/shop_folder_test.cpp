@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32/files.h"
+#include "platform/win32/user_folders.h"
+#include "support/settings_files.h"
 #include "support/shop_folder.h"
 #include "tests/common/temp_folder.h"
 
@@ -76,11 +79,11 @@ TEST_F(ShopFolderTest, UserSettingsComeBeforeTheMachinesAndNeitherLeavesNone) {
 TEST_F(ShopFolderTest, UserSettingsFolderFollowsXdgConfigHome) {
   EXPECT_EQ(std::string(GetUserSettingsFolder()), folder.Path("home/.config/brevan"));
   setenv("XDG_CONFIG_HOME", folder.Path("cfg/").c_str(), 1);
-  EXPECT_EQ(std::string(GetUserSettingsFile()), folder.Path("cfg/brevan/brevan.ini"));
+  EXPECT_EQ(std::string(SettingsFilePath(SettingsFile::UserShopFolder)), folder.Path("cfg/brevan/brevan.ini"));
   setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored
   EXPECT_EQ(std::string(GetUserSettingsFolder()), folder.Path("home/.config/brevan"));
   unsetenv("BREVAN_TEST_SYSTEM_SETTINGS");
-  EXPECT_EQ(std::string(GetSystemSettingsFile()), "/etc/brevan/brevan.ini");
+  EXPECT_EQ(std::string(SettingsFilePath(SettingsFile::MachineShopFolder)), "/etc/brevan/brevan.ini");
 
   // Made with the folders above it when missing.
   setenv("XDG_CONFIG_HOME", folder.Path("new/config").c_str(), 1);
@@ -106,3 +109,26 @@ TEST_F(ShopFolderTest, ShopProgramsFolderHoldsItsProgramSettingsOrDatabase) {
 }
 
 }  // namespace
+
+TEST_F(ShopFolderTest, EverySettingsFileLiesInItsOwnFolder) {
+  SetProgramFolderOverride(folder.Path("shop").c_str());
+  const struct {
+    SettingsFile file;
+    std::string path;
+  } cases[] = {
+      {SettingsFile::ShopProgram, folder.Path("shop/kesto.ini")},
+      {SettingsFile::ShopPeriod, folder.Path("shop/export1c.ini")},
+      {SettingsFile::UserPeriod, folder.Path("home/.config/brevan/export1c.ini")},
+      {SettingsFile::UserShopFolder, folder.Path("home/.config/brevan/brevan.ini")},
+      {SettingsFile::MachineShopFolder, folder.Path("etc/brevan.ini")},
+      {SettingsFile::SaveDialog, folder.Path("home/.config/brevan/save-dialog.ini")},
+  };
+  ASSERT_EQ(sizeof cases / sizeof cases[0], sizeof kAllSettingsFiles / sizeof kAllSettingsFiles[0]);
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_EQ(kAllSettingsFiles[i], cases[i].file) << i;
+    EXPECT_EQ(std::string(SettingsFilePath(cases[i].file)), cases[i].path) << i;
+  }
+  unsetenv("BREVAN_TEST_SYSTEM_SETTINGS");
+  EXPECT_EQ(std::string(SettingsFilePath(SettingsFile::MachineShopFolder)), "/etc/brevan/brevan.ini");
+  SetProgramFolderOverride(nullptr);
+}

@@ -5,6 +5,7 @@
 // $BREVAN_SCREENSHOT_DIR (default: the build folder).
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/user_folders.h"
+#include "support/settings_files.h"
 #include "support/shop_folder.h"
 #include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
@@ -197,6 +200,10 @@ TEST(GuiLocaleTest, NumbersStayInTheCLocaleUnderARussianDesktop) {
   std::snprintf(text, sizeof text, "%.2f", 1234.5);
   EXPECT_STREQ(text, "1234.50");
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+  // The rest is the person's: the toolkit's dates and texts.
+  EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "ru_RU.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "ru_RU.UTF-8");
 }
 
 TEST(GuiProgramTest, BrevanWithFolderOpensTheDialog) {
@@ -634,7 +641,7 @@ TEST_F(GuiTest, SaveDialogStartsWhereThisUserLastSaved) {
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   // As the application sets it up at its start.
-  SetSaveFolderMemory((GetUserSettingsFolder() + "/save-dialog.ini").GetString(),
+  SetSaveFolderMemory(SettingsFilePath(SettingsFile::SaveDialog).GetString(),
                       [] { return MakeUserSettingsFolder() != FALSE; });
   const fs::path before = fs::current_path();
   fs::current_path(folder);  // the shop folder is the working folder too

@@ -1,0 +1,20 @@
+#include "app/unnamed_shop_folder.h"
+
+#include "support/program_folder.h"
+#include "support/settings_files.h"
+#include "support/shop_folder.h"
+
+BOOL IsShopFolderUnnamed(FolderOption folderOption) {
+  return folderOption == FolderOption::NotGiven && GetConfiguredShopFolder().IsEmpty() &&
+         !IsShopProgramFolder(GetProgramFolder());
+}
+
+CString HowToNameTheShopFolder(const CString& command) {
+  CString userFile = SettingsFilePath(SettingsFile::UserShopFolder);
+  if (userFile.IsEmpty()) userFile = "~/.config/brevan/brevan.ini";
+  return "В папке " + GetProgramFolder() +
+         " нет ни kesto.exe, ни kesto.ini, ни kesto.db. Укажите папку магазина в файле " + userFile +
+         " (для всех пользователей компьютера — в " + SettingsFilePath(SettingsFile::MachineShopFolder) +
+         "):\n\n[General]\nshop folder=/путь/к/папке/магазина\n\nили запустите программу так: " + command +
+         " --folder /путь/к/папке/магазина";
+}
