@@ -343,9 +343,9 @@ int RunCommand(int argc, char** argv) {
   // saved: the older file it replaced is gone, and the line says where the
   // report is.
   if (result.outcome == ExportOutcome::Saved) return ReportSaved(result, first, last);
-  if (const int signo = ExportWatchdog::Signal()) {
+  if (const int status = ExportWatchdog::Signal()) {
     std::fprintf(stderr, "brevan export: прервано\n");
-    return 128 + signo;
+    return status;
   }
   switch (result.outcome) {
     case ExportOutcome::Saved: break;

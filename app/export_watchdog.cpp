@@ -1,20 +1,18 @@
 #include "app/export_watchdog.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "db/database_activity.h"
+#include "platform/win32/console_control.h"
+#include "platform/win32/events.h"
+#include "platform/win32/process.h"
 
 namespace {
 
@@ -25,32 +23,26 @@ using Clock = std::chrono::steady_clock;
 const std::chrono::milliseconds kSignalGrace(1000);
 const int kPollMilliseconds = 50;
 
-// Lock-free, so that the handler may set it and the thread read it.
+// The exit status of the first request to stop, or 0. Lock-free, so that
+// the console control handler may set it and the thread read it.
 std::atomic<int> g_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets it");
-int g_wake[2] = {-1, -1};  // the handler writes a byte, the thread reads it
+static_assert(std::atomic<int>::is_always_lock_free, "a console control handler sets it");
+HANDLE g_wake = nullptr;  // the handler sets it, the thread waits for it
 std::atomic<int> g_timeout{0};
 // Who ends the command: nobody yet, the run itself (from its save on, or
 // once it settles its result), or the watching thread. Taken once.
 enum EndedBy { kNobodyYet, kTheRun, kTheWatcher };
 std::atomic<int> g_endedBy{kNobodyYet};
 
-void OnSignal(int signo) {
+// Takes the first request to stop; a second one is left to the system,
+// which ends the process as it does by default.
+BOOL OnConsoleEvent(DWORD ctrlType) {
   // One exchange: a SIGTERM that comes inside the handler of a SIGINT (or
   // on another thread) is the second signal, never a second first one.
   int none = 0;
-  if (!g_signal.compare_exchange_strong(none, signo)) {
-    struct sigaction byDefault = {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signo, &byDefault, nullptr);
-    raise(signo);
-    return;
-  }
-  const int saved = errno;
-  const char byte = 1;
-  (void)!write(g_wake[1], &byte, 1);
-  errno = saved;
+  if (!g_signal.compare_exchange_strong(none, ExitStatusOfConsoleEvent(ctrlType))) return FALSE;
+  if (g_wake) SetEvent(g_wake);
+  return TRUE;
 }
 
 // Ends the process from the watching thread: the run holds nothing that
@@ -58,7 +50,8 @@ void OnSignal(int signo) {
 [[noreturn]] void EndNow(const std::string& message, int status) {
   std::fputs(message.c_str(), stderr);
   std::fflush(stderr);
-  _exit(status);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  std::abort();
 }
 
 // The watching thread takes the ending; false when the run has it.
@@ -73,7 +66,7 @@ bool TakeEnd() {
 void RunTakesEnd() {
   int nobody = kNobodyYet;
   if (g_endedBy.compare_exchange_strong(nobody, kTheRun) || nobody == kTheRun) return;
-  for (;;) pause();
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 void Watch() {
@@ -82,15 +75,12 @@ void Watch() {
   Clock::time_point lastAnswer = Clock::now();
   Clock::time_point signalled{};
   for (;;) {
-    pollfd wake = {g_wake[0], POLLIN, 0};
-    if (poll(&wake, 1, kPollMilliseconds) > 0) {
-      char bytes[16];
-      (void)!read(g_wake[0], bytes, sizeof bytes);
-    }
+    if (!g_wake || WaitForSingleObject(g_wake, kPollMilliseconds) == WAIT_FAILED)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
     const Clock::time_point now = Clock::now();
     if (g_signal) {
       if (signalled == Clock::time_point{}) signalled = now;
-      if (now - signalled >= kSignalGrace && TakeEnd()) EndNow("brevan export: прервано\n", 128 + g_signal);
+      if (now - signalled >= kSignalGrace && TakeEnd()) EndNow("brevan export: прервано\n", g_signal);
       continue;
     }
     // The clock starts anew with every answer and with every server the run
@@ -119,27 +109,19 @@ bool g_installed = false;
 void InstallHandlers() {
   if (g_installed) return;
   g_installed = true;
-  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // Without the event the thread looks every kPollMilliseconds all the same.
+  g_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
-
-// `brevan export` takes its signals from before the libraries' own
-// initialisers, which take most of the start (tens of milliseconds): a
-// signal then is the command's too. The C library hands an executable's
-// pre-initialisers the command line.
-void InstallHandlersForExport(int argc, char** argv, char** /*environment*/) {
-  if (argc >= 2 && argv && argv[1] && std::strcmp(argv[1], "export") == 0) InstallHandlers();
-}
-
-__attribute__((section(".preinit_array"), used)) void (*g_installHandlersEarly)(int, char**, char**) =
-    InstallHandlersForExport;
 
 }  // namespace
+
+// `brevan export` takes its requests to stop from before the libraries' own
+// initialisers, which take most of the start (tens of milliseconds): a
+// signal then is the command's too.
+void OnEarliestStart(int argc, char** argv) {
+  if (argc >= 2 && argv && argv[1] && std::strcmp(argv[1], "export") == 0) InstallHandlers();
+}
 
 namespace ExportWatchdog {
 

@@ -19,7 +19,8 @@ namespace ExportWatchdog {
 // Installs the handlers and starts the watching thread; the first thing the
 // command does, so that a signal at any moment after it is the command's.
 void Start();
-// The first signal received, or 0.
+// The exit status of the first signal received (130 for SIGINT, 143 for
+// SIGTERM), or 0.
 int Signal();
 // Seconds without an answer of the server that end the run; 0: none.
 void SetTimeout(int seconds);

@@ -103,6 +103,19 @@ class ShopGenerator {
   }
 
  private:
+  // Document numbers as shops number them, a prefix and a counter: the
+  // shop's own sale documents «УТ-00000014», and the suppliers' invoice
+  // numbers «8015/24», some shared by two suppliers' invoices, as
+  // different suppliers' numbers are. A full sales report holds about
+  // 300,000 distinct numbers (131,000 of sales, 169,500 of the purchases
+  // its links name), all of them texts of the shared-strings table.
+  static std::string SaleNumber(long n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "УТ-%08ld", n);
+    return text;
+  }
+  static std::string PurchaseNumber(long p) { return std::to_string(1 + p % 226000) + "/24"; }
+
   // A date in 2024 from a running number: spread over the year's first
   // `days` days, in shop hours.
   static int DateOf(long n, int days) { return kYearStart + static_cast<int>(n % days) * kDay + 8 * 3600 + static_cast<int>(n % 43200); }
@@ -143,7 +156,7 @@ class ShopGenerator {
     for (long p = 1; p <= kPurchases; ++p) {
       int date = DateOf(p * 7, 330);
       double cost = (10000 + p % 90000) / 100.0;
-      if (!Waybill(p, date, "З-" + std::to_string(100000 + p), IntOrNull(p % 10 == 0, 1 + p % 6),
+      if (!Waybill(p, date, PurchaseNumber(p), IntOrNull(p % 10 == 0, 1 + p % 6),
                    IntOrNull(p % 9 == 0, 1 + p % 4), p % 25 == 0 ? 2 : 1, cost, cost, p % 50 == 0) ||
           !Item(p, p, p, (3000 + p % 5000) / 100.0, 1000, 0, (p % 700) / 10.0, 1, false))
         return false;
@@ -175,7 +188,7 @@ class ShopGenerator {
     for (long s = 0; s < documents; ++s) {
       long doc = firstDoc + s;
       int date = DateOf(s * 13, 350);
-      if (!Waybill(doc, date, std::to_string(500000 + s), Value(), IntOrNull(s % 8 == 0, 1 + s % 4),
+      if (!Waybill(doc, date, SaleNumber(s + 1), Value(), IntOrNull(s % 8 == 0, 1 + s % 4),
                    s % 7 == 0 ? -4 : -1, 400, 400, false))
         return false;
       if (!Payment(doc, date + 3600, 150, false) || !Payment(doc, date + kDay, 250, false)) return false;
@@ -207,7 +220,8 @@ class ShopGenerator {
       long doc = firstDoc + documents + s;
       int kind = static_cast<int>(s % 3);
       int date = DateOf(s * 17, 350);
-      if (!Waybill(doc, date, std::to_string(900000 + s), Value(), I(1), -1, 400, kind == 0 ? 200 : 400, kind == 2))
+      if (!Waybill(doc, date, SaleNumber(documents + s + 1), Value(), I(1), -1, 400, kind == 0 ? 200 : 400,
+                   kind == 2))
         return false;
       if (!Payment(doc, kind == 1 ? kYearStart + 380 * kDay : date + kDay, 400, false)) return false;
       for (int l = 0; l < 4; ++l) {

@@ -1,15 +1,16 @@
-// The peer of `brevan export sales` on SQLite: the report's own two
-// statements (main query; linkage of the whole period, by sale line id
-// descending like the lines) run through sqlite3 directly, in one read
-// transaction, and walked together as the export walks them; the same
-// cells written with libxlsxwriter directly (its default mode): each
-// value as the type the spreadsheet server gives the export's text
-// (numbers with their decimals, dates, texts).
+// The peers of `brevan export` on SQLite: each report's own statements run
+// through sqlite3 directly, in one read transaction, and the same cells
+// written with libxlsxwriter directly (its default mode): each value as the
+// type the spreadsheet server gives the export's text (numbers with their
+// decimals, dates, texts).
 //
-//   bench_direct_export SHOP.db OUTPUT.xlsx PERIOD_START PERIOD_END
+//   bench_direct_export [sales|purchases|expenses] SHOP.db OUTPUT.xlsx PERIOD_START PERIOD_END
 //
-// The bounds are seconds since 1970, both inclusive; dates are shown in
-// the process's time zone. Prints the number of data rows.
+// Sales (the report left out): the main query and the linkage of the whole
+// period, by sale line id descending like the lines, walked together as the
+// export walks them. Purchases and expenses: one row per result row. The
+// bounds are seconds since 1970, both inclusive; dates are shown in the
+// process's time zone. Prints the number of data rows.
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
@@ -27,16 +28,25 @@
 
 namespace {
 
-const char* const kTitles[] = {"Дата продажи", "Наименование", "Кол-во", "№ продажи", "Дата оплаты",
-                               "Сумма продажи", "Валюта продажи", "НДС продажи", "СНО продажи", "Дата закупки",
-                               "Номер закупки", "Сумма закупки", "Валюта закупки", "ID строки продажи"};
-// Column widths in characters, as the export's widths come out.
-const double kWidths[] = {13, 44, 8, 13, 13, 17, 17, 17, 17, 17, 17, 17, 17, 22};
+// The header and the column widths in characters, as the export's widths
+// come out (0: the sheet's default).
+struct Layout {
+  std::vector<const char*> titles;
+  std::vector<double> widths;
+};
+const Layout kSales = {{"Дата продажи", "Наименование", "Кол-во", "№ продажи", "Дата оплаты", "Сумма продажи",
+                        "Валюта продажи", "НДС продажи", "СНО продажи", "Дата закупки", "Номер закупки",
+                        "Сумма закупки", "Валюта закупки", "ID строки продажи"},
+                       {13, 44, 8, 13, 13, 17, 17, 17, 17, 17, 17, 17, 17, 22}};
+const Layout kPurchases = {{"Дата оплаты", "№ закупки", "Поставщик", "Сумма оплаты", "Валюта", "ID платежа"},
+                           {13, 13, 44, 0, 0, 0}};
+const Layout kExpenses = {{"Дата оплаты", "Причина", "Сумма оплаты", "Валюта", "ID расхода"}, {13, 44, 13, 0, 0}};
 const char* const kTaxModes[] = {"ОСН", "УСН 12%", "УСН 6%", "ЕНВД", "ЕСН", "Патент"};
 
 class Sheet {
  public:
-  explicit Sheet(const char* path) : m_book(workbook_new(path)), m_sheet(workbook_add_worksheet(m_book, nullptr)) {
+  Sheet(const char* path, const Layout& layout)
+      : m_book(workbook_new(path)), m_sheet(workbook_add_worksheet(m_book, nullptr)) {
     m_date = workbook_add_format(m_book);
     format_set_num_format(m_date, "dd.mm.yyyy");
     for (int d = 0; d < 8; ++d) {
@@ -48,9 +58,10 @@ class Sheet {
     format_set_bold(header);
     format_set_font_size(header, 12);
     format_set_font_color(header, 0x1F497D);
-    for (int c = 0; c < 14; ++c) {
-      worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c), kTitles[c], header);
-      worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), kWidths[c], nullptr);
+    for (size_t c = 0; c < layout.titles.size(); ++c) {
+      lxw_col_t col = static_cast<lxw_col_t>(c);
+      worksheet_write_string(m_sheet, 0, col, layout.titles[c], header);
+      if (layout.widths[c] > 0) worksheet_set_column(m_sheet, col, col, layout.widths[c], nullptr);
     }
   }
 
@@ -122,23 +133,23 @@ int Fail(sqlite3* db, const char* what) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s SHOP.db OUTPUT.xlsx PERIOD_START PERIOD_END\n", argv[0]);
-    return 2;
+int Saved(Sheet& sheet, const char* output, lxw_row_t rows) {
+  if (!sheet.Close()) {
+    std::fprintf(stderr, "bench_direct_export: %s cannot be saved\n", output);
+    return 1;
   }
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return Fail(db, argv[1]);
+  std::printf("%s: %u rows\n", output, static_cast<unsigned>(rows));
+  return 0;
+}
+
+int ExportSales(sqlite3* db, const char* output, int64_t periodStart, int64_t periodEnd) {
   sqlite3_stmt* linkage = nullptr;
   sqlite3_stmt* lines = nullptr;
-  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, "BEGIN");
   if (sqlite3_prepare_v2(db, SalesLinkage().c_str(), -1, &linkage, nullptr) != SQLITE_OK) return Fail(db, "linkage");
-  std::string query = SalesQuery(std::atoll(argv[3]), std::atoll(argv[4]));
+  std::string query = SalesQuery(periodStart, periodEnd);
   if (sqlite3_prepare_v2(db, query.c_str(), -1, &lines, nullptr) != SQLITE_OK) return Fail(db, "query");
-  sqlite3_bind_int64(linkage, 1, std::atoll(argv[3]));
-  sqlite3_bind_int64(linkage, 2, std::atoll(argv[4]));
+  sqlite3_bind_int64(linkage, 1, periodStart);
+  sqlite3_bind_int64(linkage, 2, periodEnd);
   // Columns: sale_line_id, link_id, purchase_line_id, waybill_date,
   // quantity, buy_price, currency_code, waybill_number. `link` is
   // SQLITE_ROW while the linkage stands on a link not yet written.
@@ -154,7 +165,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Lot> lots;
 
-  Sheet sheet(argv[2]);
+  Sheet sheet(output, kSales);
   lxw_row_t row = 0;
   int rc;
   while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
@@ -221,12 +232,61 @@ int main(int argc, char** argv) {
   if (rc != SQLITE_DONE) return Fail(db, "query");
   sqlite3_finalize(lines);
   sqlite3_finalize(linkage);
+  return Saved(sheet, output, row);
+}
+
+// The purchase payments and the other expenses: one sheet row per result
+// row, each column read as the report reads it.
+enum class Kind { Date, Text, Money };
+
+int ExportRows(sqlite3* db, const std::string& query, const Layout& layout, const std::vector<Kind>& kinds,
+               const char* output) {
+  sqlite3_stmt* rows = nullptr;
+  if (sqlite3_prepare_v2(db, query.c_str(), -1, &rows, nullptr) != SQLITE_OK) return Fail(db, "query");
+  Sheet sheet(output, layout);
+  lxw_row_t row = 0;
+  int rc;
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    ++row;
+    for (size_t c = 0; c < kinds.size(); ++c) {
+      int column = static_cast<int>(c);
+      if (kinds[c] == Kind::Date)
+        sheet.Text(row, column, Date(sqlite3_column_int(rows, column)).c_str());
+      else if (kinds[c] == Kind::Money)
+        sheet.Text(row, column, Fixed(sqlite3_column_double(rows, column), 2).c_str());
+      else
+        sheet.Text(row, column, Column(rows, column));
+    }
+  }
+  if (rc != SQLITE_DONE) return Fail(db, "query");
+  sqlite3_finalize(rows);
+  return Saved(sheet, output, row);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6 || (std::strcmp(argv[1], "sales") != 0 && std::strcmp(argv[1], "purchases") != 0 &&
+                    std::strcmp(argv[1], "expenses") != 0)) {
+    std::fprintf(stderr, "usage: %s sales|purchases|expenses SHOP.db OUTPUT.xlsx PERIOD_START PERIOD_END\n", argv[0]);
+    return 2;
+  }
+  const char* report = argv[1];
+  const char* output = argv[3];
+  int64_t start = std::atoll(argv[4]), end = std::atoll(argv[5]);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return Fail(db, argv[2]);
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(db, "BEGIN");
+  int status;
+  if (std::strcmp(report, "sales") == 0)
+    status = ExportSales(db, output, start, end);
+  else if (std::strcmp(report, "purchases") == 0)
+    status = ExportRows(db, PurchasesQuery(start, end), kPurchases,
+                        {Kind::Date, Kind::Text, Kind::Text, Kind::Money, Kind::Text, Kind::Text}, output);
+  else
+    status = ExportRows(db, ExpensesQuery(start, end), kExpenses,
+                        {Kind::Date, Kind::Text, Kind::Money, Kind::Text, Kind::Text}, output);
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(db);
-  if (!sheet.Close()) {
-    std::fprintf(stderr, "bench_direct_export: %s cannot be saved\n", argv[2]);
-    return 1;
-  }
-  std::printf("%s: %u rows\n", argv[2], static_cast<unsigned>(row));
-  return 0;
+  return status;
 }

@@ -1,6 +1,8 @@
 #include "bench/report_sql.h"
 
 #include "db/sqlite_database.h"
+#include "export/other_expenses_report.h"
+#include "export/purchase_payments_report.h"
 #include "export/sales_report.h"
 
 namespace {
@@ -30,4 +32,12 @@ std::string SalesLinkage() {
   CString error;
   report.PrepareStatements(catcher, error);
   return catcher.text;
+}
+
+std::string PurchasesQuery(int64_t periodStart, int64_t periodEnd) {
+  return CPurchasePaymentsReport().BuildQuery(periodStart, periodEnd).str();
+}
+
+std::string ExpensesQuery(int64_t periodStart, int64_t periodEnd) {
+  return COtherExpensesReport().BuildQuery(periodStart, periodEnd).str();
 }

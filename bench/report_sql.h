@@ -1,5 +1,5 @@
-// The sales report's two statements, taken from the report itself so that
-// the benchmark's peers run exactly the text the export runs.
+// The reports' statements, taken from the reports themselves so that the
+// benchmark's peers run exactly the text the export runs.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +9,6 @@
 std::string SalesQuery(int64_t periodStart, int64_t periodEnd);
 // The linkage statement; two parameters, the period's start and end.
 std::string SalesLinkage();
+// The purchase payments' and the other expenses' queries for the period.
+std::string PurchasesQuery(int64_t periodStart, int64_t periodEnd);
+std::string ExpensesQuery(int64_t periodStart, int64_t periodEnd);

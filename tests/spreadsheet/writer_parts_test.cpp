@@ -114,10 +114,13 @@ TEST(SharedStringsTest, ManyTextsAcrossBlocksAndTableGrowth) {
   std::string longText(200000, 'x');  // does not fit the rest of a block
   ASSERT_EQ(kTexts, strings.Add(longText.data(), longText.size()));
   expected += "<si><t>" + longText + "</t></si>";
-  for (uint32_t i = 0; i < kTexts; i += 997) {
+  // Every one found again, those whose neighbours lie in the block before
+  // theirs included.
+  for (uint32_t i = 0; i < kTexts; ++i) {
     std::string text = "Оплата по счёту №" + std::to_string(i);
-    EXPECT_EQ(i, strings.Add(text.data(), text.size()));
+    ASSERT_EQ(i, strings.Add(text.data(), text.size()));
   }
+  EXPECT_EQ(kTexts, strings.Add(longText.data(), longText.size()));
   EXPECT_EQ(kTexts + 1, strings.Unique());
   ASSERT_GT(strings.Blocks(), 1u);
   std::string xml;
