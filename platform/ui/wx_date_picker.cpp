@@ -297,12 +297,16 @@ void DatePickerView::OnLeftDown(wxMouseEvent& event) {
   Refresh();
 }
 
+// The model's focus follows the picker's, so that a date the picker gives
+// the model as it loses the focus does not call the focus back to it.
 void DatePickerView::OnFocus(wxFocusEvent& event) {
+  if (::GetFocus() != m_window) ::SetFocus(m_window);
   Refresh();
   event.Skip();
 }
 
 void DatePickerView::OnKillFocus(wxFocusEvent& event) {
+  if (::GetFocus() == m_window) ::SetFocus(nullptr);
   FinishTyping();
   event.Skip();
 }

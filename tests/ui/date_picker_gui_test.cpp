@@ -91,6 +91,14 @@ TEST_F(DatePickerGuiTest, TwoDigitYearsCompleteByTheWindowTypedOrPasted) {
       }
       EXPECT_EQ(Shown(picker).label, c.held) << c.input;
     }
+    // A year typed and a click on the other picker: the year completes
+    // and the focus goes where the click was.
+    FocusDay(picker);
+    ASSERT_TRUE(desktop->PressKeys({Key::Right, Key::Right}));
+    ASSERT_TRUE(desktop->TypeKeys("99"));
+    FocusDay(GetDlgItem(dialog, IDC_DATE_TO));
+    EXPECT_EQ(Held(picker), "05.03.1999");
+    EXPECT_EQ(desktop->FocusedControl(dialog), GetDlgItem(dialog, IDC_DATE_TO)) << "the focus stays where it went";
     // A year typed and Enter: the dialog's OK stores the completed year.
     FocusDay(picker);
     ASSERT_TRUE(desktop->PressKeys({Key::Right, Key::Right}));

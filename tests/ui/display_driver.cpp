@@ -440,9 +440,11 @@ HWND DisplayDriver::FocusedControl(HWND dialog) {
 void DisplayDriver::AfterDelay(int milliseconds, std::function<void()> run) {
   auto* timer = new wxTimer();
   timer->Bind(wxEVT_TIMER, [timer, run](wxTimerEvent&) {
-    // Gone once it has run, even when `run` opens a loop of its own.
+    // Gone once it has run, even when `run` opens a loop of its own, which
+    // deletes the timer and this handler with it: `run` runs from a copy.
+    std::function<void()> task = run;
     wxTheApp->CallAfter([timer]() { delete timer; });
-    run();
+    task();
   });
   timer->StartOnce(milliseconds);
 }

@@ -91,14 +91,16 @@ TEST_F(GuiTest, TheOpenersOutcomeIsAwaitedWithoutStoppingTheWindow) {
     ASSERT_EQ(chmod(bin.Path("xdg-open").c_str(), 0755), 0);
     std::ofstream(folder / "Закупки.xlsx") << "x";
     steady_clock::duration timerAfter = hours(1), openTook = {};
-    bool shellOk = false;
+    steady_clock::time_point started;
+    bool shellOk = false, timerRan = false;
     std::string why;
     desktop->QueueShownScript([&](HWND dialog) {
-      auto started = steady_clock::now();
-      desktop->AfterDelay(300, [&]() {
+      started = steady_clock::now();
+      desktop->AfterDelay(300, [&, dialog]() {
         timerAfter = steady_clock::now() - started;
+        timerRan = true;
         ShownImage image;
-        if (desktop->CaptureWindow(dialog, &image) && &c == &cases[0]) {
+        if (&c == &cases[0] && desktop->CaptureWindow(dialog, &image)) {
           EXPECT_TRUE(desktop->SavePng(image, ScreenshotDir() + "/dialog-while-opening.png"));
         }
       });
@@ -106,6 +108,8 @@ TEST_F(GuiTest, TheOpenersOutcomeIsAwaitedWithoutStoppingTheWindow) {
       openTook = steady_clock::now() - started;
       shellOk = reinterpret_cast<uintptr_t>(result) > 32;
       why = ShellExecuteFailure();
+      // A timer that was held up runs here, while what it uses is there.
+      for (int i = 0; i < 100 && !timerRan; ++i) desktop->ProcessEvents(20);
       DeliverButtonClick(GetDlgItem(dialog, IDOK));
     });
     {
