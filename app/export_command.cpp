@@ -18,6 +18,7 @@
 #include "excel/excel.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/win32/files.h"
+#include "platform/win32/time_zone.h"
 
 namespace {
 
@@ -113,6 +114,16 @@ int RunCommand(int argc, char** argv) {
     if (search == INVALID_HANDLE_VALUE || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
       return BadCommandLine("нет такой папки: " + options.folder);
     SetProgramFolderOverride(options.folder.c_str());
+  }
+  // A zone the C library cannot find would silently be UTC: every day of
+  // the period hours off.
+  CString zone, zoneFile;
+  if (!IsTimeZoneKnown(&zone, &zoneFile)) {
+    std::fprintf(stderr,
+                 "brevan export: неизвестный часовой пояс TZ=%s: нет файла %s (файлы часовых поясов даёт пакет "
+                 "tzdata); по UTC выгрузка не делается\n",
+                 zone.GetString(), zoneFile.GetString());
+    return 1;
   }
   // An installed program with nothing naming the shop folder: how to name it.
   if (IsShopFolderUnnamed(options.folder.empty() ? FolderOption::NotGiven : FolderOption::Given)) {

@@ -282,6 +282,20 @@ TEST_F(ExportCommandTest, WithNoShopFolderNamedSaysHowToNameOne) {
   EXPECT_EQ(Names(out.path()), (std::set<std::string>{"machine.xlsx", "user.xlsx", "option.xlsx"}));
 }
 
+// Without the zone's file (a machine without tzdata) the C library would
+// take TZ for UTC, and every day of the period would be hours off.
+TEST_F(ExportCommandTest, AnUnknownTimeZoneIsRefusedNotTakenForUtc) {
+  std::string command = "cd '" + out.path() + "' && env -u DISPLAY -u TZDIR TZ=Europe/Nowhere '" BREVAN_EXECUTABLE
+                        "' export sales --month 2024-03" + Folder() + " >'" + logs.Path("out") + "' 2>'" +
+                        logs.Path("err") + "'";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(logs.Read("err"),
+            "brevan export: неизвестный часовой пояс TZ=Europe/Nowhere: нет файла /usr/share/zoneinfo/Europe/Nowhere "
+            "(файлы часовых поясов даёт пакет tzdata); по UTC выгрузка не делается\n");
+  EXPECT_TRUE(Names(out.path()).empty());
+}
+
 // The day of Moscow (UTC+3 all year) `days` days from today, as DD.MM.YYYY.
 struct Day {
   int year, month, day;
