@@ -20,9 +20,6 @@ class DateFields {
   enum Field { Day, Month, Year };
   static const int kFirstYear = 1970;
   static const int kLastYear = 3000;
-  // The first year of the two-digit year window: 30 is 1930, 29 is 2029.
-  static const int kTwoDigitYearStart = 1930;
-  static int FullYear(int twoDigits);
 
   DateFields();
 
@@ -49,9 +46,10 @@ class DateFields {
   bool Step(int delta);  // +1 Up, -1 Down; wraps within the field, the year stops at its ends
   bool Home();
   bool End();
-  // A whole date: DD.MM.YYYY or DD.MM.YY (also with "/" or "-", one-digit
-  // day and month) or YYYY-MM-DD, blanks around it ignored. false, nothing
-  // changed, for anything else or a date outside 1970 to 3000.
+  // A whole date in a form a paste takes (platform/win32/date_forms.h:
+  // DD.MM.YYYY, also with "/" or "-" and one-digit day and month, DD.MM.YY
+  // with "." or "/", or YYYY-MM-DD), blanks around it ignored. false,
+  // nothing changed, for anything else or a date outside 1970 to 3000.
   bool Paste(const std::string& text);
   // The picker loses the focus: a year of one or two digits typed
   // completes, three digits are dropped; the field shows the year held.
