@@ -117,12 +117,12 @@ class WxDesktop : public Desktop {
   // run, and what is typed or clicked waits until the outcome is known.
   bool OpenDocument(const std::string& target, std::string* why) override {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (!loop) return OpenWithXdgOpen(target, why);
+    if (!loop) return OpenWithDefaultProgram(target, why);
     std::atomic<bool> done{false};
     bool opened = false;
     std::string reason;
     std::thread watcher([&]() {
-      opened = OpenWithXdgOpen(target, &reason);
+      opened = OpenWithDefaultProgram(target, &reason);
       done = true;
       wxWakeUpIdle();
     });
