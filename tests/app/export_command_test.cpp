@@ -178,6 +178,11 @@ TEST_F(ExportCommandTest, BadCommandLinesExitTwoWithOneLineAndWriteNothing) {
       {"sales --output", "--output: нужно значение"},
       {"sales --output=", "--output: нужно значение"},
       {"sales --output --overwrite", "--output: нужно значение"},
+      // A negative number is the option's value, named by its own check.
+      {"sales --timeout -1", "--timeout: нужно число секунд от 1 до 86400: -1"},
+      {"sales --timeout=-30", "--timeout: нужно число секунд от 1 до 86400: -30"},
+      {"sales --timeout 0", "--timeout: нужно число секунд от 1 до 86400: 0"},
+      {"sales --timeout 86401", "--timeout: нужно число секунд от 1 до 86400: 86401"},
       {"", "не указан отчёт: purchases, sales или expenses"},
       {"sales sales", "лишний аргумент: sales"},
       {"sales -- --overwrite", "лишний аргумент: --overwrite"},

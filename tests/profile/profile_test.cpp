@@ -87,8 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"SizeLimitCutsDefault", "General", "Absent", "Lumora", 4, "Lum"},
                       // Six Cyrillic letters are 12 bytes; 5 bytes fit two letters, not half a third.
                       ReadCase{"CutKeepsWholeCharacters", "General", "Cyrillic", "", 6, "Лю"},
-                      // Bytes that are not UTF-8 are cut at the limit itself.
-                      ReadCase{"CutOfLegacyBytesAtTheLimit", "General", "Legacy", "", 6, "\xC6\xE5\xB8\xB8\xB8"},
+                      // A value that is not UTF-8 is Windows-1251: its letters come as
+                      // UTF-8 ("Жеёёёёё"), cut at a whole character.
+                      ReadCase{"LegacyBytesAreTheirLetters", "General", "Legacy", "", 100, "Жеёёёёё"},
+                      ReadCase{"CutOfLegacyLettersKeepsWholeCharacters", "General", "Legacy", "", 6, "Же"},
                       ReadCase{"CutBeforeAFourByteCharacter", "General", "Emoji", "", 6, "ab"},
                       ReadCase{"SizeOneGivesEmpty", "General", "Long", "", 1, ""}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
