@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "export/currency_codes.h"
 #include "export/export_report.h"
 #include "export/lot_order.h"
 
@@ -60,4 +61,5 @@ class CSalesReport : public CExportReport {
   BOOL m_bLinkCurrent = FALSE;   // the linkage stands on a link not yet written
   int64_t m_nLinkLine = 0;       // that link's sale line
   std::vector<Lot> m_lots;       // kept from line to line for its room
+  CCurrencyCodes m_currencies;    // prepared with the linkage, read with the first line
 };

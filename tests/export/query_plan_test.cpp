@@ -53,16 +53,17 @@ class CPreparedTexts : public Database {
   std::vector<std::string> texts;
 };
 
-// The statement the sales report prepares (its linkage), prepared and
-// released again on `database`.
+// The sales report's linkage, the first of the statements it prepares
+// (then its read of the currencies), prepared and released again on
+// `database`.
 template <class Database>
 std::string LinkageText(CPreparedTexts<Database>& database) {
   CSalesReport report;
   CString error;
   EXPECT_TRUE(report.PrepareStatements(database, error)) << error.GetString();
   report.ReleaseStatements();
-  EXPECT_EQ(database.texts.size(), 1u);
-  return database.texts.empty() ? std::string() : database.texts.back();
+  EXPECT_EQ(database.texts.size(), 2u);
+  return database.texts.empty() ? std::string() : database.texts.front();
 }
 
 // Plan lines that contain `text`.
@@ -154,12 +155,13 @@ TEST_P(SQLiteLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
     EXPECT_NE(loops[links].find("INDEX"), std::string::npos) << "the links read per line";
   }
   // Only the outermost loop is a scan; the two lines and two documents
-  // and the currency are reached by their keys.
+  // are reached by their keys. No currency is looked up per link: the
+  // codes are read once per run.
   EXPECT_EQ(Count(loops, "SCAN"), 1);
   EXPECT_EQ(loops[0].rfind("SCAN", 0), 0u);
   EXPECT_EQ(Count(loops, "USING INTEGER PRIMARY KEY"), static_cast<int>(loops.size()) - (links > 0 ? 2 : 1));
-  EXPECT_EQ(loops.size(), 6u);
-  EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
+  EXPECT_EQ(loops.size(), 5u);
+  EXPECT_EQ(Count(plan, "currencies"), 0);
   // The payments once, and no statement run per line.
   EXPECT_EQ(Count(plan, " payments "), 1);
   EXPECT_EQ(Count(plan, "CORRELATED"), 0);
@@ -184,7 +186,8 @@ TEST_P(SQLiteSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnce) {
   EXPECT_EQ(Count(plan, "SEARCH waybills USING INTEGER PRIMARY KEY"), 1);
   EXPECT_EQ(Count(plan, " goods "), 1);
   EXPECT_EQ(Count(plan, "SEARCH goods USING INTEGER PRIMARY KEY"), 1);
-  EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
+  // No currency per line: the codes are read once per run.
+  EXPECT_EQ(Count(plan, "currencies"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkIndex, SQLiteSalesQueryPlanTest, ::testing::Values(true, false), LinkIndexName);
@@ -286,14 +289,15 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(plan, "NATURAL"), 1) << "one stream read whole";
   EXPECT_EQ(Count(plan, "PURCHASE_LINES INDEX"), 1);
   EXPECT_EQ(Count(plan, "PURCHASES INDEX"), 1);
-  EXPECT_EQ(Count(plan, "CURRENCIES INDEX"), 1);
+  // No currency per link: the codes are read once per run.
+  EXPECT_EQ(Count(plan, "CURRENCIES"), 0);
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
   // The links sorted before their purchases are looked up: inside the sort
   // the lookups would all come before the first row, for rows the sort
   // would carry whole.
   const size_t sortEnd = SortEnd(plan);
   ASSERT_NE(sortEnd, std::string::npos);
-  for (const char* lookup : {"PURCHASE_LINES INDEX", "PURCHASES INDEX", "CURRENCIES INDEX"})
+  for (const char* lookup : {"PURCHASE_LINES INDEX", "PURCHASES INDEX"})
     EXPECT_GT(plan.find(lookup), sortEnd) << lookup << " before the sort";
 }
 
@@ -309,7 +313,8 @@ TEST_P(FirebirdSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnceAndTheGoodsA
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
   EXPECT_EQ(Count(plan, "PAYMENTS NATURAL"), 0);
   EXPECT_EQ(Count(plan, "WAYBILLS NATURAL"), 0);
-  EXPECT_EQ(Count(plan, "CURRENCIES NATURAL"), 0);
+  // No currency per line: the codes are read once per run.
+  EXPECT_EQ(Count(plan, "CURRENCIES"), 0);
   // The goods by key, joined to the sorted lines: inside the sort they
   // would be looked up for every line of the shop before the documents
   // leave most out, and their names would go through the sort.
