@@ -4,7 +4,9 @@
 //          [--month YYYY-MM] [--period NAME] [--output PATH] [--overwrite]
 //          [--folder DIR] [--open] [--timeout SECONDS]
 //
-// (app/export_options.h reads it.)
+// (app/export_options.h reads it, app/export_period.h and
+// app/export_output.h turn it into the period and the file, and
+// app/export_usage.h is its help.)
 //
 // It runs the export button's own handler on the main dialog made without
 // a display, with the console desktop: the pickers hold the dates, the save
@@ -18,8 +20,6 @@
 // SIGTERM before a workbook was in place (the output path as it was; a
 // workbook saved before the signal was handled stays, with status 0).
 #pragma once
-
-extern const char kExportUsage[];
 
 // `argc`/`argv` are the arguments after "export".
 int RunExportCommand(int argc, char** argv);

@@ -89,13 +89,13 @@ def main():
         while link is not None and link[0] > line_id:
             link = links.fetchone()
         # The line's links, the oldest purchase first, then by purchase
-        # line and link, as the report orders them.
+        # line, quantity and buying price, as the report orders them.
         lots = []
         while link is not None and link[0] == line_id:
             lots.append(link)
             link = links.fetchone()
-        lots.sort(key=lambda lot: (lot[3] is not None, lot[3] or 0, lot[2], lot[1]))
-        for (_, _, _, bought, taken, buy_price, buy_currency, buy_number) in lots:
+        lots.sort(key=lambda lot: (lot[2] is not None, lot[2] or 0, lot[1], lot[3], lot[4]))
+        for (_, _, bought, taken, buy_price, buy_currency, buy_number) in lots:
             sheet.append(sale_row(taken) + [typed(date(bought)), typed(buy_number or ""),
                                             typed("%.2f" % (buy_price * taken)), typed(codes.get(buy_currency) or ""),
                                             typed(str(line_id))])

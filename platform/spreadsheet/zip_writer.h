@@ -2,7 +2,9 @@
 // new file (CFileReplacement). Every entry is deflated, its CRC and sizes
 // known before its data, so no data descriptors follow; zip64 records are
 // added where a size or offset does not fit 32 bits. Entries carry the DOS
-// date 1980-01-01 00:00, so the same workbook gives the same bytes.
+// date 1980-01-01 00:00, so the container adds no time of its own (the
+// workbook's core properties, docProps/core.xml, carry the moment it was
+// made, so two saves of the same cells still differ there).
 //
 // Every write is checked: after a failure the file is gone (the
 // replacement abandons it) and the last error tells why.

@@ -1,7 +1,6 @@
 #include "platform/win32/files.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,24 +140,3 @@ const char* GetProgramFolderOverride() {
   return FolderOverride().empty() ? nullptr : FolderOverride().c_str();
 }
 
-BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
-  if (!existingFileName || !newFileName || !*existingFileName || !*newFileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (renameat2(AT_FDCWD, existingFileName, AT_FDCWD, newFileName, RENAME_NOREPLACE) == 0) return TRUE;
-  int err = errno;
-  // File systems without the no-replace rename: look, then rename.
-  if (err == EINVAL || err == ENOSYS) {
-    struct stat st;
-    if (lstat(newFileName, &st) == 0) {
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return FALSE;
-    }
-    if (rename(existingFileName, newFileName) == 0) return TRUE;
-    err = errno;
-  }
-  SetLastError(err == ENOENT && access(existingFileName, F_OK) == 0 ? ERROR_PATH_NOT_FOUND
-                                                                     : Win32ErrorFromErrno(err));
-  return FALSE;
-}

@@ -38,11 +38,6 @@ int WriteAll(int fd, const void* data, size_t size);
 // Deletes a file (not a folder); FALSE with the last error on failure.
 BOOL DeleteFileA(LPCSTR fileName);
 
-// Renames a file or folder; FALSE with ERROR_ALREADY_EXISTS when something
-// already stands at the new name (it is never replaced), else with the last
-// error of the failure.
-BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
-
 // The running executable's path (module null: the process's own file).
 // Returns the number of characters copied without the terminator; when the
 // buffer is too small the path is cut to size - 1 characters, the result is
