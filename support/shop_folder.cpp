@@ -2,16 +2,19 @@
 
 #include <vector>
 
+#include "platform/win32/files.h"
+#include "platform/win32/path_text.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/user_folders.h"
 #include "support/file_helpers.h"
 #include "support/program_folder.h"
+#include "support/settings_file_check.h"
 #include "support/settings_files.h"
 
 namespace {
 
 CString WithoutTrailingSlashes(CString path) {
-  while (path.GetLength() > 1 && path[path.GetLength() - 1] == '/') path = path.Left(path.GetLength() - 1);
+  while (path.GetLength() > 1 && IsPathSeparator(path[path.GetLength() - 1])) path = path.Left(path.GetLength() - 1);
   return path;
 }
 
@@ -28,8 +31,8 @@ CString ShopFolderIn(const CString& file) {
     CString home = GetHomeFolder();
     if (home.IsEmpty()) return CString();
     folder = home + folder.Mid(1);
-  } else if (folder[0] != '/') {
-    folder = ProgramFolderOf(file) + "/" + folder;
+  } else if (!IsFullPath(folder.GetString())) {
+    folder = JoinedPath(ProgramFolderOf(file).GetString(), folder.GetString()).c_str();
   }
   return WithoutTrailingSlashes(folder);
 }
@@ -45,6 +48,17 @@ CString GetConfiguredShopFolder(CString* settingsFile) {
     return folder;
   }
   return CString();
+}
+
+BOOL IsShopFolderGivenOnCommandLine() {
+  const char* folder = GetProgramFolderOverride();
+  return folder && GetConfiguredShopFolder() != folder;
+}
+
+BOOL CheckShopFolderSettingsReadable(CString& error) {
+  for (SettingsFile file : {SettingsFile::UserShopFolder, SettingsFile::MachineShopFolder})
+    if (!CheckSettingsFileReadable(SettingsFilePath(file), "файл настроек программы", error)) return FALSE;
+  return TRUE;
 }
 
 BOOL IsShopProgramFolder(const CString& folder) {
