@@ -71,9 +71,16 @@ TEST_P(ShopProgramWritesTest, TheReportIsOfOneStateOrNone) {
   ChildProcess child({BREVAN_EXECUTABLE, "export", "sales", "--from", "2024-01-01", "--to", "2024-12-31",
                       "--folder", shop.path(), "--output", out.Path("sales.xlsx")},
                      out.path(), {"TZ=UTC"});
-  // The shop program starts once the export has the file open.
+  // The shop program starts once the export holds the file open for its
+  // read: open now and still 50 ms later, past the moments the export
+  // opens it only to look at its header before it decides how to read it.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!HoldsOpen(child.pid(), db) && child.Running() && std::chrono::steady_clock::now() < until)
+  auto holds = [&] {
+    if (!HoldsOpen(child.pid(), db)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return HoldsOpen(child.pid(), db);
+  };
+  while (!holds() && child.Running() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(child.Running()) << "the export ended before the shop program started";
   std::string error;
