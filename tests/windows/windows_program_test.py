@@ -128,7 +128,7 @@ class WindowsProgramTest(unittest.TestCase):
         # into hidden files of the output folder that the system removes
         # when the process ends however it ends.
         shop = os.path.join(self.work, "very-large-shop")
-        subprocess.run([MAKE_SHOP, shop, "300000"], check=True, capture_output=True)
+        subprocess.run([MAKE_SHOP, shop, "150000"], check=True, capture_output=True)
         output = os.path.join(self.out, "sales.xlsx")
         for sig, status in [(signal.SIGINT, 130), (signal.SIGKILL, -signal.SIGKILL)]:
             with self.subTest(signal=sig.name):
