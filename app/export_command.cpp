@@ -85,12 +85,14 @@ int RunCommand(int argc, char** argv);
 int RunExportCommand(int argc, char** argv) {
   // Memory that cannot be had anywhere in the run ends it with a message;
   // the output path is as it was (nothing is put there before the end).
+  int status = 1;
   try {
-    return RunCommand(argc, argv);
+    status = RunCommand(argc, argv);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "brevan export: недостаточно памяти\n");
-    return 1;
   }
+  ExportWatchdog::Stop();
+  return status;
 }
 
 namespace {

@@ -28,6 +28,13 @@ const FlagOption kFlagOptions[] = {
     {"--help", &ExportOptions::help},
 };
 
+// An argument that starts an option: a dash and more, but not a negative
+// number, which is a value (of --timeout, say) that the value's own check
+// can name.
+bool LooksLikeAnOption(const char* arg) {
+  return arg[0] == '-' && arg[1] != '\0' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
 }  // namespace
 
 bool ParseExportOptions(int argc, char** argv, ExportOptions* options, std::string* mistake) {
@@ -64,7 +71,7 @@ bool ParseExportOptions(int argc, char** argv, ExportOptions* options, std::stri
       std::string value;
       if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
-      } else if (i + 1 < argc && !(argv[i + 1][0] == '-' && argv[i + 1][1] != '\0')) {
+      } else if (i + 1 < argc && !LooksLikeAnOption(argv[i + 1])) {
         // The next argument, unless it is an option itself.
         value = argv[++i];
       }

@@ -6,26 +6,10 @@
 #include "app/resource.h"
 #include "platform/ui/window_object.h"
 #include "platform/win32/ctime.h"
+#include "platform/win32/date_forms.h"
 
 bool ParseDate(const std::string& text, CalendarDay* date) {
-  auto digits = [&](size_t from, size_t count, int* value) {
-    int v = 0;
-    for (size_t i = from; i < from + count; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      v = v * 10 + (text[i] - '0');
-    }
-    *value = v;
-    return true;
-  };
-  bool parsed = false;
-  if (text.size() == 10 && text[4] == '-' && text[7] == '-')
-    parsed = digits(0, 4, &date->year) && digits(5, 2, &date->month) && digits(8, 2, &date->day);
-  else if (text.size() == 10 && text[2] == '.' && text[5] == '.')
-    parsed = digits(0, 2, &date->day) && digits(3, 2, &date->month) && digits(6, 4, &date->year);
-  if (!parsed || date->month < 1 || date->month > 12 || date->day < 1) return false;
-  CalendarDay first, last;
-  MonthDays(date->year, date->month, &first, &last);
-  return date->day <= last.day;
+  return ParseDateText(text, kCommandLineDate, &date->year, &date->month, &date->day);
 }
 
 bool ParseMonth(const std::string& text, int* year, int* month) {
@@ -78,7 +62,7 @@ bool SetPickers(CBrevanDlg& dialog, const ExportOptions& options, std::string* m
   for (const auto& d : dates) {
     if (d.text.empty()) continue;
     if (!ParseDate(d.text, d.date)) {
-      *mistake = std::string(d.name) + ": не дата (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ): " + d.text;
+      *mistake = std::string(d.name) + ": не дата (" + DateFormsText(kCommandLineDate) + "): " + d.text;
       return false;
     }
     *d.has = true;

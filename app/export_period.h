@@ -10,7 +10,8 @@
 
 class CBrevanDlg;
 
-// YYYY-MM-DD or DD.MM.YYYY, a real calendar date.
+// A date in a form the command line takes (platform/win32/date_forms.h:
+// YYYY-MM-DD or DD.MM.YYYY), a real calendar date.
 bool ParseDate(const std::string& text, CalendarDay* date);
 // YYYY-MM.
 bool ParseMonth(const std::string& text, int* year, int* month);

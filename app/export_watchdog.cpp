@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -33,6 +34,10 @@ std::atomic<int> g_timeout{0};
 // once it settles its result), or the watching thread. Taken once.
 enum EndedBy { kNobodyYet, kTheRun, kTheWatcher };
 std::atomic<int> g_endedBy{kNobodyYet};
+// Asks the watching thread to end (Stop).
+std::atomic<bool> g_stopping{false};
+// The watching thread while it runs; never destroyed unjoined.
+std::thread* g_watcher = nullptr;
 
 // Takes the first request to stop; a second one is left to the system,
 // which ends the process as it does by default.
@@ -77,6 +82,7 @@ void Watch() {
   for (;;) {
     if (!g_wake || WaitForSingleObject(g_wake, kPollMilliseconds) == WAIT_FAILED)
       std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+    if (g_stopping.load()) return;
     const Clock::time_point now = Clock::now();
     if (g_signal) {
       if (signalled == Clock::time_point{}) signalled = now;
@@ -125,6 +131,14 @@ void OnEarliestStart(int argc, char** argv) {
 
 namespace ExportWatchdog {
 
+// Threads: the watching thread is made here, the only one of the command
+// besides the run's own (and those the run makes: the workbook writer's
+// deflate workers, a Firebird cursor's read-ahead, each joined by its
+// owner). It reads atomics, the wake event and the database's activity
+// (db/database_activity.h), and may end the process; it holds no lock the
+// run takes. It is joined, not detached: it reads the server's name, a
+// string that the destructors at exit destroy, so it must be gone before
+// main returns (Stop).
 void Start() {
   InstallHandlers();
   static bool watching = false;
@@ -133,9 +147,21 @@ void Start() {
   // A thread that cannot start (a limit on threads, no memory for its
   // stack) leaves the run its own checks at every progress notice.
   try {
-    std::thread(Watch).detach();
+    g_watcher = new std::thread(Watch);
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
+}
+
+void Stop() {
+  if (!g_watcher) return;
+  g_stopping.store(true);
+  if (g_wake) SetEvent(g_wake);
+  // A thread that has begun to end the process does not come back: the
+  // process ends while this waits.
+  g_watcher->join();
+  delete g_watcher;
+  g_watcher = nullptr;
 }
 
 int Signal() { return g_signal; }

@@ -32,5 +32,10 @@ void EnterSave();
 // first signal from here on is too late to undo the run (a second one
 // still ends the process).
 void Finish();
+// Ends the watching thread and waits for it; the command calls it last,
+// whatever its way out, before main returns. A signal after it is no
+// longer watched (the command is returning); a second one still ends the
+// process at once.
+void Stop();
 
 }  // namespace ExportWatchdog

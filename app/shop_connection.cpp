@@ -40,16 +40,19 @@ CString OrDefault(const CString& value, const char* defaultValue) {
 // to the first other character; no digits gives 0.
 long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 10); }
 
-// FALSE with the reason when kesto.ini is there but cannot be read: its
-// settings would silently fall back to their defaults (local mode), and the
-// person would be told about a kesto.db the shop never used. A missing file
-// is no error, nor a folder of that name: the defaults are the shop
-// program's own, as the profile functions give them for both.
+// FALSE with the reason when kesto.ini is there but cannot be read, or is
+// a folder: its settings would silently fall back to their defaults (local
+// mode), and the person would be told about a kesto.db the shop never
+// used. A missing file is no error: the defaults are the shop program's
+// own.
 BOOL CheckSettingsReadable(const CString& path, CString& error) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   bool readable = ::GetFileAttributesExA(path, GetFileExInfoStandard, &data);
   if (!readable && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) return TRUE;
-  if (readable && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return TRUE;
+  if (readable && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error.Format("файл настроек магазина %s не удаётся прочитать: это папка, а не файл", path.GetString());
+    return FALSE;
+  }
   if (readable) {
     HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);

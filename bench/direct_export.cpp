@@ -150,16 +150,16 @@ int ExportSales(sqlite3* db, const char* output, int64_t periodStart, int64_t pe
   if (sqlite3_prepare_v2(db, query.c_str(), -1, &lines, nullptr) != SQLITE_OK) return Fail(db, "query");
   sqlite3_bind_int64(linkage, 1, periodStart);
   sqlite3_bind_int64(linkage, 2, periodEnd);
-  // Columns: sale_line_id, link_id, purchase_line_id, waybill_date,
-  // quantity, buy_price, currency_code, waybill_number. `link` is
+  // Columns: sale_line_id, purchase_line_id, waybill_date, quantity,
+  // buy_price, currency_code, waybill_number. `link` is
   // SQLITE_ROW while the linkage stands on a link not yet written.
   int link = 0;
   bool linksStarted = false;
   // One line's links, put in order as the report orders them: the oldest
-  // purchase first, then by purchase line, then by link.
+  // purchase first, then by purchase line, quantity and buying price.
   struct Lot {
     bool dated;
-    sqlite3_int64 date, purchaseLine, id;
+    sqlite3_int64 date, purchaseLine;
     double taken, buyPrice;
     std::string currency, number;
   };
@@ -204,15 +204,14 @@ int ExportSales(sqlite3* db, const char* output, int64_t periodStart, int64_t pe
     double rest = quantity;
     lots.clear();
     while (link == SQLITE_ROW && sqlite3_column_int64(linkage, 0) == id) {
-      lots.push_back({sqlite3_column_type(linkage, 3) != SQLITE_NULL, sqlite3_column_int64(linkage, 3),
-                      sqlite3_column_int64(linkage, 2), sqlite3_column_int64(linkage, 1),
-                      sqlite3_column_double(linkage, 4), sqlite3_column_double(linkage, 5), Column(linkage, 6),
-                      Column(linkage, 7)});
+      lots.push_back({sqlite3_column_type(linkage, 2) != SQLITE_NULL, sqlite3_column_int64(linkage, 2),
+                      sqlite3_column_int64(linkage, 1), sqlite3_column_double(linkage, 3),
+                      sqlite3_column_double(linkage, 4), Column(linkage, 5), Column(linkage, 6)});
       link = sqlite3_step(linkage);
     }
     std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {
-      return std::make_tuple(a.dated, a.date, a.purchaseLine, a.id) <
-             std::make_tuple(b.dated, b.date, b.purchaseLine, b.id);
+      return std::make_tuple(a.dated, a.date, a.purchaseLine, a.taken, a.buyPrice) <
+             std::make_tuple(b.dated, b.date, b.purchaseLine, b.taken, b.buyPrice);
     });
     for (const Lot& lot : lots) {
       saleColumns(lot.taken);

@@ -70,6 +70,11 @@ class CAbstractDatabase {
   // Commits when `commit` is nonzero, else rolls back.
   virtual BOOL EndTransaction(BOOL commit, CString& error);
   virtual BOOL IsNetworkDatabase() = 0;
+  // TRUE when everything read since Connect came from one state of the
+  // database; FALSE with a text when the database may have changed under
+  // a read that nothing held it still for. A connection whose reads the
+  // database keeps to one state itself has nothing to check.
+  virtual BOOL ConfirmOneState(CString& /*error*/) { return TRUE; }
   // Writes the rows of a query to a text file, one line of quoted values
   // joined by `separator` per row, lines separated by CR LF. A query without
   // rows leaves no file at all. A failed write, or rows that end on a read

@@ -113,5 +113,11 @@ class CFireBirdDatabase : public CAbstractDatabase {
   // Held around every call into the client for this connection: the rows
   // a recordset fetches ahead (firebird_read_ahead.h) are fetched on
   // threads of their own, while the caller goes on using the connection.
+  // Recursive because one call of ours makes others under it (preparing a
+  // statement starts the transaction; closing the recordset that started
+  // it commits it), each taking the lock itself. The read-ahead threads
+  // take it for one fetch at a time; the caller's thread for each of its
+  // calls. A read-ahead is never destroyed while the lock is held (its
+  // destructor waits for a fetch that waits for the lock).
   std::recursive_mutex m_clientCalls;
 };

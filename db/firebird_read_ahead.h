@@ -11,11 +11,32 @@
 // read it where they always do. The rows, the end of the rows and a failed
 // fetch come in the order the server gave them.
 //
+// Threads. The read-ahead's thread is made by Start, from the second row
+// of a cursor on, one per recordset reading ahead; it belongs to this
+// object, which stops and joins it in its destructor (the recordset
+// destroys it before it resets, runs again, closes or frees the
+// statement). It touches only this object, the statement's handle and the
+// client library, and holds nothing between fetches. Besides it the
+// program has the thread that runs the export (the caller here), the
+// workbook writer's deflate workers (platform/spreadsheet/deflate_chunks.h)
+// and, for `brevan export`, the watching thread (app/export_watchdog.h).
+//
 // Every fetch holds the connection's mutex, which the connection's other
 // calls into the client hold too, so the caller may go on using the
 // connection (a BLOB of the current row, another statement) while the
 // thread fetches; it must stop the read-ahead (destroy it) before it
 // resets, runs again or frees the statement.
+//
+// Trap: never destroy a read-ahead while holding the connection's mutex.
+// The destructor waits for the fetch under way to come back, and that
+// fetch waits for the mutex: the two threads wait for each other forever.
+// Stop it first, then lock (CFireBirdRecordset::Close does so).
+//
+// The rows read ahead are a copy: up to 4 chunks of up to 256 rows (a
+// chunk of wide rows holds fewer, about 256 KiB at most) are held here
+// before the caller takes them. They are whole rows as fetched; a commit
+// of the transaction under the cursor (firebird_recordset.h) does not take
+// them back, it ends the fetching after them.
 #pragma once
 
 #include <cstdint>

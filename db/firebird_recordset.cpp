@@ -237,6 +237,8 @@ BOOL CFireBirdRecordset::GetFetchError(CString& error) {
 }
 
 void CFireBirdRecordset::Close() {
+  // Before the lock, never under it: the read-ahead's destructor waits for
+  // its fetch, which waits for the lock.
   StopReadingAhead();
   std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   BOOL hadStatement = FALSE;
@@ -248,6 +250,15 @@ void CFireBirdRecordset::Close() {
   }
   m_resultArea.Free();
   m_paramArea.Free();
+  // Trap: the recordset that started the connection's transaction commits
+  // it here, and the commit closes every cursor of that transaction,
+  // another recordset's too. That recordset's next fetch (or its
+  // read-ahead thread's, after the rows it already holds) fails with the
+  // server's reason, which its Fetch ends on and GetFetchError gives. The
+  // export run closes the sales report's linkage statement, which started
+  // the transaction, before the main result set: by then that result
+  // set's rows are read, or no longer wanted after a failure, and its
+  // read-ahead ends on the failed fetch.
   if (m_bOwnsTransaction && hadStatement) {
     CString ignored;
     m_pDatabase->CommitTransaction(ignored);

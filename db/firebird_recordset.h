@@ -15,7 +15,9 @@
 //
 // Transaction: the recordset that found none open started one and commits
 // it on Close, which ends it for every other recordset of the connection
-// too; a recordset that found one open runs in it and leaves it alone.
+// too (their cursors close; one reading ahead keeps the rows it holds and
+// then fails its fetch); a recordset that found one open runs in it and
+// leaves it alone.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "db/firebird_values.h"
 
 #include <climits>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,19 @@ int64_t TruncateToInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
+// A single-precision value (FLOAT) as the shop wrote it: the double
+// nearest to the shortest decimal that reads back as the same float. 2.675
+// kept as a float is 2.6749999523..., which widened to a double would
+// round to 2.67 where the shop shows 2.675 and rounds to 2.68.
+double SinglePrecisionValue(float value) {
+  if (!std::isfinite(value)) return value;
+  char text[64];
+  const std::to_chars_result shortest = std::to_chars(text, text + sizeof text, value);
+  double result = value;
+  if (shortest.ec == std::errc()) std::from_chars(text, shortest.ptr, result);
+  return result;
+}
+
 double FloatValue(const XSQLVAR& var) {
   if (var.sqllen == sizeof(double)) {
     double value;
@@ -31,7 +45,7 @@ double FloatValue(const XSQLVAR& var) {
   }
   float value;
   std::memcpy(&value, var.sqldata, sizeof value);
-  return value;
+  return SinglePrecisionValue(value);
 }
 
 template <typename T>

@@ -70,13 +70,18 @@ bool InWalMode(const std::string& path) {
   return total == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
 }
 
+// A log-keeping file without any log beside it: whole by itself.
+bool WholeWithoutLog(const std::string& path) {
+  return InWalMode(path) && !Exists(path + "-wal") && !Exists(path + "-shm");
+}
+
 // The name the library opens the shop's file by, read only: a URI, with
 // the characters that mean something there written as escapes. The
 // shared-memory file of a write-ahead log is opened read only too (the
 // library then reads the log into memory of its own). A log-keeping file
-// without any log beside it is whole by itself and is read as it is: the
-// library would otherwise create the log files to read it.
-std::string ReadOnlyUri(const std::string& path) {
+// without any log beside it (`immutable`) is read as it is: the library
+// would otherwise create the log files to read it.
+std::string ReadOnlyUri(const std::string& path, bool immutable) {
   std::string uri = "file:";
   for (unsigned char c : path) {
     if (c == '%' || c == '?' || c == '#') {
@@ -88,7 +93,7 @@ std::string ReadOnlyUri(const std::string& path) {
     }
   }
   uri += "?mode=ro&readonly_shm=1";
-  if (InWalMode(path) && !Exists(path + "-wal") && !Exists(path + "-shm")) uri += "&immutable=1";
+  if (immutable) uri += "&immutable=1";
   return uri;
 }
 
@@ -107,6 +112,33 @@ bool NeedsRepair(int extendedCode) {
   }
 }
 }  // namespace
+
+bool CSQLiteDatabase::FileState::operator==(const FileState& other) const {
+  return volume == other.volume && index == other.index && size == other.size && written == other.written &&
+         changed == other.changed && std::memcmp(header, other.header, sizeof header) == 0;
+}
+
+bool CSQLiteDatabase::ReadFileState(const std::string& path, FileState* state) {
+  FileIdentity identity;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileIdentity(path.c_str(), &identity) ||
+      !::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return false;
+  state->volume = identity.volume;
+  state->index = identity.index;
+  state->size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  state->written = FileTimeValue(data.ftLastWriteTime);
+  state->changed = FileTimeValue(data.ftCreationTime);
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD got = 0, total = 0;
+  while (total < sizeof state->header &&
+         ::ReadFile(file, state->header + total, sizeof state->header - total, &got, nullptr) && got > 0)
+    total += got;
+  ::CloseHandle(file);
+  return true;
+}
 
 void SetSQLiteTemporaryFolder(const std::string& folder) {
   if (sqlite3_temp_directory && folder == sqlite3_temp_directory) return;
@@ -147,9 +179,21 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
   // file name. An absolute path never has that form.
   std::string path(database);
   if (path[0] != '/') path.insert(0, "./");
+  // A file read as it is takes no lock against the shop program, which may
+  // start, write its log and copy it into the file while the rows are
+  // read: what the file was before any of it is noted first, so that the
+  // end of the read can tell whether all it read was of that one file.
+  m_openedState.reset();
+  const bool immutable = m_access == SQLiteAccess::ReadOnly && WholeWithoutLog(path);
+  m_bReadAsItIs = immutable;
+  if (immutable) {
+    FileState state;
+    m_strPath = path;
+    if (ReadFileState(path, &state)) m_openedState = state;
+  }
   int rc = m_access == SQLiteAccess::ReadOnly
-               ? sqlite3_open_v2(ReadOnlyUri(path).c_str(), &m_pDatabase, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                 nullptr)
+               ? sqlite3_open_v2(ReadOnlyUri(path, immutable).c_str(), &m_pDatabase,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
                : sqlite3_open(path.c_str(), &m_pDatabase);
   if (rc != SQLITE_OK) {
     sqlite3_close(m_pDatabase);
@@ -184,12 +228,24 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
   return TRUE;
 }
 
+BOOL CSQLiteDatabase::ConfirmOneState(CString& error) {
+  if (!m_pDatabase || !m_bReadAsItIs) return TRUE;
+  FileState now;
+  if (m_openedState && ReadFileState(m_strPath, &now) && now == *m_openedState) return TRUE;
+  error.Format("Database file \"%s\" was changed by the shop program while it was read, so what was read may mix "
+               "its states before and after the change; run the export again",
+               m_strPath.rfind("./", 0) == 0 ? m_strPath.c_str() + 2 : m_strPath.c_str());
+  return FALSE;
+}
+
 BOOL CSQLiteDatabase::Disconnect() {
   if (m_pDatabase) {
     sqlite3_close(m_pDatabase);
     m_pDatabase = nullptr;
     m_bInTransaction = FALSE;
   }
+  m_openedState.reset();
+  m_bReadAsItIs = false;
   return TRUE;
 }
 

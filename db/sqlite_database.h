@@ -4,6 +4,8 @@
 // held by the shop program fails at once with "database is locked".
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "db/abstract_database.h"
@@ -65,6 +67,10 @@ class CSQLiteDatabase : public CAbstractDatabase {
   // TRUE at once when a transaction is already open. The SQL text is not run.
   BOOL BeginWriteTransaction(const char* sql, CString& error) override;
   BOOL IsNetworkDatabase() override;
+  // A file opened to be read as it is (a log-keeping file without its log
+  // files, which the library then reads without any lock) is unchanged
+  // since Connect: the same file, size, times and header.
+  BOOL ConfirmOneState(CString& error) override;
   // Does not close a connection that is still open: call Disconnect first.
   ~CSQLiteDatabase() override = default;
 
@@ -79,4 +85,18 @@ class CSQLiteDatabase : public CAbstractDatabase {
   BOOL m_bInTransaction = FALSE;
   sqlite3* m_pDatabase = nullptr;
   SQLiteAccess m_access;
+  // What a file is and holds at one moment, as far as a change to it
+  // shows: which file (volume and number), its size, the times of its
+  // last write and last change, and the library's header.
+  struct FileState {
+    uint64_t volume = 0, index = 0;
+    int64_t size = 0, written = 0, changed = 0;
+    unsigned char header[100] = {};
+    bool operator==(const FileState& other) const;
+  };
+  static bool ReadFileState(const std::string& path, FileState* state);
+  // The file's state when it was opened to be read as it is.
+  bool m_bReadAsItIs = false;
+  std::optional<FileState> m_openedState;
+  std::string m_strPath;
 };

@@ -61,6 +61,19 @@ BOOL ReadPeriod(const CDateTimeCtrl& startPicker, const CDateTimeCtrl& endPicker
   return TRUE;
 }
 
+const char kReadFailed[] = "Не удалось прочитать данные из базы данных: ";
+
+// A read that failed, or ended, on a database that the shop program
+// changed under it is told as that change: what was read may mix two
+// states of the shop, and its own failure may be no more than that. The
+// prefix to show with `error`.
+const char* ReadMessagePrefix(CAbstractDatabase& database, const char* prefix, CString& error) {
+  CString changed;
+  if (database.ConfirmOneState(changed)) return prefix;
+  error = changed;
+  return kReadFailed;
+}
+
 // Everything the run holds while the rows are read, released in one order
 // on every way out.
 class CRunResources {
@@ -143,15 +156,17 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   // done before the rows start: from then on the server answers row by
   // row.
   if (!report.RunStatements(periodStart, periodEnd, error)) {
+    const char* prefix = ReadMessagePrefix(database, kLinkFailed, error);
     held.Release();
-    ShowRunMessage(kLinkFailed, error);
+    ShowRunMessage(prefix, error);
     excel.CloseWorkbook(error);
     return result;
   }
   CAbstractRecordset* resultSet = nullptr;
   if (!database.OpenRecordset(report.BuildQuery(periodStart, periodEnd), error, &resultSet)) {
+    const char* prefix = ReadMessagePrefix(database, "Не удалось выполнить запрос в базе данных: ", error);
     held.Release();
-    ShowRunMessage("Не удалось выполнить запрос в базе данных: ", error);
+    ShowRunMessage(prefix, error);
     excel.CloseWorkbook(error);
     return result;
   }
@@ -166,13 +181,14 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   while (resultSet->Fetch()) {
     RowWriteResult written = report.WriteRows(*resultSet, sheet, error);
     if (written != RowWriteResult::Written) {
+      const char* prefix = ReadMessagePrefix(
+          database, written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ",
+          error);
       held.Release();
       desktop.EndProgress();
       // A cell the sheet refused itself, or a link that cannot be read,
       // left the last cell written: its code is S_OK.
-      ShowRunMessage(
-          written == RowWriteResult::LinkFailed ? kLinkFailed : "Не удалось записать данные в таблицу Excel: ", error,
-          excel.GetFailureCode());
+      ShowRunMessage(prefix, error, prefix == kReadFailed ? S_OK : excel.GetFailureCode());
       excel.CloseWorkbook(error);
       return result;
     }
@@ -191,10 +207,12 @@ ExportResult RunExport(CExportReport& report, CShopDatabaseSource& source, CWnd&
   desktop.EndProgress();
   // Rows that ended on a read error are not the whole period: nothing is
   // saved rather than a short report.
+  // Nor is a report whose rows may mix two states of the shop.
   CString readError;
-  if (resultSet->GetFetchError(readError)) {
+  if (resultSet->GetFetchError(readError) || !database.ConfirmOneState(readError)) {
+    ReadMessagePrefix(database, kReadFailed, readError);
     held.Release();
-    ShowRunMessage("Не удалось прочитать данные из базы данных: ", readError);
+    ShowRunMessage(kReadFailed, readError);
     excel.CloseWorkbook(error);
     return result;
   }

@@ -9,6 +9,11 @@
 // Order of release on every way out: the report's statements, the result
 // set, the database, the wait cursor; then the message or the save dialog;
 // then the workbook; Excel last.
+//
+// Rows go from the result set to the cells as they come: the run keeps
+// none. Copies are held below it, a bounded few: a Firebird result set
+// holds up to 4 x 256 rows read ahead of the run (db/firebird_read_ahead.h),
+// and the workbook writer the rows not yet written out.
 #pragma once
 
 #include "export/export_report.h"

@@ -5,7 +5,7 @@
 namespace {
 
 // -1, 0 or 1 as a is below, equal to or above b.
-int CompareNumbers(const LotDate& a, const LotDate& b) {
+int CompareNumbers(const LotValue& a, const LotValue& b) {
   if (a.integer && b.integer) return a.whole < b.whole ? -1 : a.whole > b.whole ? 1 : 0;
   // A long double holds every 64-bit integer and every double exactly.
   const long double x = a.integer ? static_cast<long double>(a.whole) : a.real;
@@ -13,14 +13,14 @@ int CompareNumbers(const LotDate& a, const LotDate& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-int CompareDates(const LotDate& a, const LotDate& b) {
+int CompareValues(const LotValue& a, const LotValue& b) {
   if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
   switch (a.kind) {
-    case LotDate::Kind::None:
+    case LotValue::Kind::None:
       return 0;
-    case LotDate::Kind::Number:
+    case LotValue::Kind::Number:
       return CompareNumbers(a, b);
-    case LotDate::Kind::Text:
+    case LotValue::Kind::Text:
       return a.text.compare(b.text);
   }
   return 0;
@@ -28,29 +28,31 @@ int CompareDates(const LotDate& a, const LotDate& b) {
 
 }  // namespace
 
-LotDate ReadLotDate(CAbstractRecordset& row, int column) {
-  LotDate date;
-  if (row.IsNull(column)) return date;
+LotValue ReadLotValue(CAbstractRecordset& row, int column) {
+  LotValue value;
+  if (row.IsNull(column)) return value;
   if (row.IsText(column)) {
-    date.kind = LotDate::Kind::Text;
-    date.text = row.GetString(column).str();
-    return date;
+    value.kind = LotValue::Kind::Text;
+    value.text = row.GetString(column).str();
+    return value;
   }
-  date.kind = LotDate::Kind::Number;
+  value.kind = LotValue::Kind::Number;
   if (row.IsFloat(column)) {
-    date.real = row.GetDouble(column);
+    value.real = row.GetDouble(column);
     // No database sorts a NaN among numbers; SQLite keeps none at all.
-    if (std::isnan(date.real)) date.kind = LotDate::Kind::None;
-    return date;
+    if (std::isnan(value.real)) value.kind = LotValue::Kind::None;
+    return value;
   }
-  date.integer = true;
-  date.whole = row.GetInt64(column);
-  return date;
+  value.integer = true;
+  value.whole = row.GetInt64(column);
+  return value;
 }
 
 bool LotBefore(const LotKey& a, const LotKey& b) {
-  const int dates = CompareDates(a.date, b.date);
+  const int dates = CompareValues(a.date, b.date);
   if (dates != 0) return dates < 0;
   if (a.purchaseLine != b.purchaseLine) return a.purchaseLine < b.purchaseLine;
-  return a.link < b.link;
+  const int quantities = CompareValues(a.quantity, b.quantity);
+  if (quantities != 0) return quantities < 0;
+  return CompareValues(a.buyPrice, b.buyPrice) < 0;
 }

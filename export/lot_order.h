@@ -1,8 +1,10 @@
 // The order of one sale line's purchase lots in the sales report: the
 // oldest purchase first (the purchase document's date), then by purchase
-// line id, then by link id (the order the links were recorded). The dates compare as an ORDER BY compares them on either
-// engine: none (NULL) first, then numbers by their values (an integer and a
-// real alike), then texts byte by byte, which SQLite keeps in a date column
+// line id, then by the link's quantity and buying price, so that links
+// equal in all of these give equal rows whichever of them comes first.
+// The values compare as an ORDER BY compares them on either engine: none
+// (NULL) first, then numbers by their values (an integer and a real
+// alike), then texts byte by byte, which SQLite keeps in a number column
 // for a value that is no number.
 #pragma once
 
@@ -11,7 +13,7 @@
 
 #include "db/abstract_recordset.h"
 
-struct LotDate {
+struct LotValue {
   enum class Kind { None, Number, Text };
   Kind kind = Kind::None;
   bool integer = false;  // a number held as `whole`, else as `real`
@@ -20,14 +22,15 @@ struct LotDate {
   std::string text;
 };
 
-// The date in `column` of the current row, as the database holds it.
-LotDate ReadLotDate(CAbstractRecordset& row, int column);
+// The value in `column` of the current row, as the database holds it.
+LotValue ReadLotValue(CAbstractRecordset& row, int column);
 
 // One lot's keys.
 struct LotKey {
-  LotDate date;
+  LotValue date;
   int64_t purchaseLine = 0;
-  int64_t link = 0;
+  LotValue quantity;
+  LotValue buyPrice;
 };
 
 // Whether lot `a` comes before lot `b`.

@@ -26,9 +26,10 @@ COtherExpensesReport::COtherExpensesReport() : CExportReport(kColumns, kQuery, "
 
 RowWriteResult COtherExpensesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sheet, CString& error) {
   double amount = 0;
-  BOOL written = ReadAmount(row, 2, &amount, error) && sheet.NextRow(error, "расход " + row.GetString(4)) &&
+  const CString id = ReadIdText(row, 4);
+  BOOL written = ReadAmount(row, 2, &amount, error) && sheet.NextRow(error, "расход " + id) &&
                  sheet.SetDate(0, row.GetInt64(0), error) && sheet.SetText(1, row.GetString(1), error) &&
                  sheet.SetMoney(2, amount, error) &&
-                 sheet.SetText(3, row.GetString(3), error) && sheet.SetText(4, row.GetString(4), error);
+                 sheet.SetText(3, row.GetString(3), error) && sheet.SetText(4, id, error);
   return written ? RowWriteResult::Written : RowWriteResult::CellFailed;
 }

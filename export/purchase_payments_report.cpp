@@ -33,6 +33,6 @@ RowWriteResult CPurchasePaymentsReport::WriteRows(CAbstractRecordset& row, CRepo
                  sheet.SetDate(0, row.GetInt64(0), error) &&
                  sheet.SetText(1, row.GetString(1), error) && sheet.SetText(2, row.GetString(2), error) &&
                  sheet.SetMoney(3, amount, error) &&
-                 sheet.SetText(4, row.GetString(4), error) && sheet.SetText(5, row.GetString(5), error);
+                 sheet.SetText(4, row.GetString(4), error) && sheet.SetText(5, ReadIdText(row, 5), error);
   return written ? RowWriteResult::Written : RowWriteResult::CellFailed;
 }

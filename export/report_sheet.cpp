@@ -38,6 +38,12 @@ BOOL CReportSheet::CellFailed(int column, CString& error) const {
   return FALSE;
 }
 
+BOOL CReportSheet::CheckWhole32(int column, const char* what, int64_t value, CString& error) const {
+  if (value >= INT32_MIN && value <= INT32_MAX) return TRUE;
+  error.Format("%s %" PRId64 " в базе данных не помещается в 32-битное целое", what, value);
+  return CellFailed(column, error);
+}
+
 BOOL CReportSheet::SetText(int column, const CString& text, CString& error) {
   if (m_excel.SetCellText(column, m_nRow, text, error)) return TRUE;
   return CellFailed(column, error);

@@ -42,6 +42,12 @@ class CReportSheet {
   // the database) leaves the cell empty.
   BOOL SetDate(int column, std::optional<int64_t> storedDate, CString& error);
 
+  // A small whole number of the row (a taxation code, a count of
+  // decimals), read through 64 bits: FALSE with a text that names it and
+  // the cell of `column` when it does not fit the 32 bits it is kept in,
+  // where a cut to its low bits could give another, valid number.
+  BOOL CheckWhole32(int column, const char* what, int64_t value, CString& error) const;
+
   int GetRowCount() const { return m_nRow; }
 
  private:

@@ -1,5 +1,8 @@
 #include "export/row_values.h"
 
+#include <cinttypes>
+#include <cmath>
+
 #include "support/classic_numbers.h"
 
 namespace {
@@ -69,4 +72,14 @@ std::optional<int64_t> ReadDate(CAbstractRecordset& row, int column) {
 
 std::optional<int64_t> ReadDate(CAbstractRecordset& row, const char* columnName) {
   return ReadDate(row, row.GetColumnIndex(columnName));
+}
+
+CString ReadIdText(CAbstractRecordset& row, int column) {
+  if (row.IsNull(column) || !row.IsFloat(column)) return row.GetString(column);
+  const double value = row.GetDouble(column);
+  // Every whole number up to 2^53 is held exactly.
+  if (std::trunc(value) != value || std::fabs(value) > 9007199254740992.0) return row.GetString(column);
+  CString text;
+  text.Format("%" PRId64, static_cast<int64_t>(value));
+  return text;
 }

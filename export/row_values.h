@@ -27,3 +27,9 @@ BOOL ReadQuantity(CAbstractRecordset& row, const char* columnName, double* value
 // an empty cell, not 01.01.1970.
 std::optional<int64_t> ReadDate(CAbstractRecordset& row, int column);
 std::optional<int64_t> ReadDate(CAbstractRecordset& row, const char* columnName);
+
+// An id of the current row as its cell shows it: the text GetString gives,
+// except for an id kept as a double (NUMERIC(18,0) in a dialect 1 Firebird
+// database), which shows as the whole number it holds, as an integer id
+// does, rather than with six zero decimals.
+CString ReadIdText(CAbstractRecordset& row, int column);

@@ -66,34 +66,36 @@ const char kQuery[] =
 // links of each line with the purchase document of the linked purchase
 // line. By sale line id descending, as the main query gives the lines, so
 // that the row writer walks both together. Two parameters: the period's
-// start and end, both inclusive.
+// start and end, both inclusive. Only the link columns the shop program
+// is known to have are read: a link has no id of its own here.
 //
-// The links are reached from the sale lines by their sale line column,
-// which the shop program may not index: both planners then read the links
-// once (SQLite scans them, or builds its automatic index; Firebird joins
-// them by hash), never once per line. The purchase line and document are
-// joined as outer joins that the WHERE makes inner again, and the order
-// comes from outside the selection: Firebird keeps the order of outer
-// joins and sorts the links below them, on keys of the inner joins alone,
-// so it sorts narrow rows and looks up the purchases of the period's links
-// only, while the rows are read rather than before the first one (about
-// three fifths of its time before the first row). SQLite reads the lines
-// by descending id and the rest by their keys, with no sort. The order of
-// the lots within a line (lot_order.h) is the row writer's, so that the
-// sort needs no purchase.
+// The period's sale lines are taken once per id (DISTINCT): in a table
+// without a key two lines can share an id, and each link of that id is
+// then still one lot, which every line of the id gets (the row writer
+// keeps the lots for the next line of the same id). Both planners make
+// the distinct ids in one pass over the lines and read the links once
+// (SQLite scans them against an automatic index of the ids and sorts the
+// period's links; Firebird joins them by hash or by the link index),
+// never once per line. The purchase line and document are joined as outer
+// joins that the WHERE makes inner again, and the order comes from
+// outside the selection: Firebird keeps the order of outer joins and
+// sorts the links below them, on keys of the inner joins alone, so it
+// sorts narrow rows and looks up the purchases of the period's links
+// only, while the rows are read rather than before the first one. The
+// order of the lots within a line (lot_order.h) is the row writer's, so
+// that the sort needs no purchase.
 const char kLinkage[] =
     "SELECT * FROM ("
-    "SELECT sale_lines.id AS sale_line_id, shipment_sales.id AS link_id, purchase_lines.id AS purchase_line_id, "
-    "purchases.waybill_date, "
+    "SELECT shipment_sales.sell_item_id AS sale_line_id, purchase_lines.id AS purchase_line_id, purchases.waybill_date, "
     "shipment_sales.quantity, shipment_sales.buy_price, currencies.currency_code, purchases.waybill_number "
     "FROM shipment_sales "
-    "INNER JOIN (SELECT waybill_items.id, last_payments.last_payment_date " SALE_LINES_FROM SALE_LINES_WHERE
+    "INNER JOIN (SELECT DISTINCT waybill_items.id " SALE_LINES_FROM SALE_LINES_WHERE
+    " AND last_payments.last_payment_date>=? AND last_payments.last_payment_date<=?"
     ") sale_lines ON shipment_sales.sell_item_id=sale_lines.id "
     "LEFT OUTER JOIN waybill_items purchase_lines ON shipment_sales.buy_item_id=purchase_lines.id "
     "LEFT OUTER JOIN waybills purchases ON purchase_lines.waybill_id=purchases.id "
     "LEFT OUTER JOIN currencies ON purchases.currency_id=currencies.id "
     "WHERE purchase_lines.id IS NOT NULL AND purchases.id IS NOT NULL "
-    "AND sale_lines.last_payment_date>=? AND sale_lines.last_payment_date<=? "
     "AND shipment_sales.is_production_sell=0 AND shipment_sales.is_production_buy=0"
     ") lots "
     "ORDER BY 1 DESC";
@@ -109,7 +111,9 @@ struct SaleLine {
   int64_t paymentDate;
   double price;
   CString currency;
+  int64_t taxModeCode;
   CString taxMode;
+  int64_t decimalsStored;
   int decimals;
   CString id;
   double unitDiscount;
@@ -120,10 +124,12 @@ struct SaleLine {
 BOOL StartSaleRow(const SaleLine& line, double quantity, CReportSheet& sheet, CString& error) {
   return sheet.NextRow(error, "документ " + line.number) && sheet.SetDate(0, line.date, error) &&
          sheet.SetText(1, line.goodName, error) &&
+         sheet.CheckWhole32(2, "число знаков после запятой", line.decimalsStored, error) &&
          sheet.SetQuantity(2, line.decimals, quantity, error) && sheet.SetText(3, line.number, error) &&
          sheet.SetDate(4, line.paymentDate, error) &&
          sheet.SetMoney(5, (line.price - line.unitDiscount) * quantity, error) &&
          sheet.SetText(6, line.currency, error) && sheet.SetMoney(7, quantity * line.unitVat, error) &&
+         sheet.CheckWhole32(8, "код системы налогообложения", line.taxModeCode, error) &&
          sheet.SetText(8, line.taxMode, error);
 }
 
@@ -153,6 +159,7 @@ void CSalesReport::ReleaseStatements() {
   m_bLinkCurrent = FALSE;
   m_bLinksStarted = FALSE;
   m_bLineColumnsFound = FALSE;
+  m_bLotsRead = FALSE;
 }
 
 BOOL CSalesReport::RunStatements(int64_t periodStart, int64_t periodEnd, CString& error) {
@@ -161,6 +168,7 @@ BOOL CSalesReport::RunStatements(int64_t periodStart, int64_t periodEnd, CString
       !m_pDatabase->BindInt64(m_pLinkage, 1, periodEnd, error) || !m_pDatabase->ExecutePrepared(m_pLinkage, error))
     return FALSE;
   m_bLinksStarted = FALSE;
+  m_bLotsRead = FALSE;
   return TRUE;
 }
 
@@ -172,8 +180,7 @@ BOOL CSalesReport::NextLink(CString& error) {
   if (!m_bLinkCurrent) return !m_pLinkage->GetFetchError(error);
   if (!hadLink && !m_bLinksStarted) {
     CAbstractRecordset& link = *m_pLinkage;
-    m_link = {link.GetColumnIndex("sale_line_id"),  link.GetColumnIndex("link_id"),
-              link.GetColumnIndex("purchase_line_id"),
+    m_link = {link.GetColumnIndex("sale_line_id"),  link.GetColumnIndex("purchase_line_id"),
               link.GetColumnIndex("waybill_date"),  link.GetColumnIndex("quantity"),
               link.GetColumnIndex("buy_price"),     link.GetColumnIndex("currency_code"),
               link.GetColumnIndex("waybill_number")};
@@ -190,6 +197,10 @@ BOOL CSalesReport::NextLink(CString& error) {
 }
 
 RowWriteResult CSalesReport::ReadLots(int64_t lineId, CString& error) {
+  // A line of the same id as the one before has the same lots, which that
+  // line took from the linkage.
+  if (m_bLotsRead && m_nLotsLine == lineId) return RowWriteResult::Written;
+  m_bLotsRead = FALSE;
   m_lots.clear();
   while (m_bLinkCurrent && m_nLinkLine == lineId) {
     m_lots.emplace_back();
@@ -198,15 +209,18 @@ RowWriteResult CSalesReport::ReadLots(int64_t lineId, CString& error) {
     if (!ReadQuantity(link, m_link.quantity, &lot.taken, error) ||
         !ReadAmount(link, m_link.buyPrice, &lot.buyPrice, error))
       return RowWriteResult::CellFailed;
-    lot.order.date = ReadLotDate(link, m_link.date);
+    lot.order.date = ReadLotValue(link, m_link.date);
     lot.order.purchaseLine = link.GetInt64(m_link.purchaseLine);
-    lot.order.link = link.GetInt64(m_link.link);
+    lot.order.quantity = ReadLotValue(link, m_link.quantity);
+    lot.order.buyPrice = ReadLotValue(link, m_link.buyPrice);
     lot.date = ReadDate(link, m_link.date);
     lot.number = link.GetString(m_link.number);
     lot.currency = link.GetString(m_link.currency);
     if (!NextLink(error)) return RowWriteResult::LinkFailed;
   }
   std::sort(m_lots.begin(), m_lots.end(), [](const Lot& a, const Lot& b) { return LotBefore(a.order, b.order); });
+  m_bLotsRead = TRUE;
+  m_nLotsLine = lineId;
   return RowWriteResult::Written;
 }
 
@@ -240,9 +254,13 @@ RowWriteResult CSalesReport::WriteRows(CAbstractRecordset& row, CReportSheet& sh
   line.number = row.GetString(m_line.number);
   line.paymentDate = row.GetInt64(m_line.paymentDate);
   line.currency = row.GetString(m_line.currency);
-  line.taxMode = TaxModeName(row.GetInt(m_line.taxMode));
-  line.decimals = row.GetInt(m_line.decimals);
-  line.id = row.GetString(m_line.id);
+  // Both are 32-bit numbers, read whole so that a value past 32 bits is
+  // refused in its cell rather than cut to another code or count.
+  line.taxModeCode = row.GetInt64(m_line.taxMode);
+  line.taxMode = TaxModeName(static_cast<int>(line.taxModeCode));
+  line.decimalsStored = row.GetInt64(m_line.decimals);
+  line.decimals = static_cast<int>(line.decimalsStored);
+  line.id = ReadIdText(row, m_line.id);
   double quantity = 0, discount = 0, vat = 0;
   if (!ReadAmount(row, m_line.price, &line.price, error) || !ReadQuantity(row, m_line.quantity, &quantity, error) ||
       !ReadAmount(row, m_line.discount, &discount, error) || !ReadAmount(row, m_line.vat, &vat, error))

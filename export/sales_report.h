@@ -37,7 +37,7 @@ class CSalesReport : public CExportReport {
     int id, date, goodName, number, paymentDate, price, quantity, discount, currency, vat, taxMode, decimals;
   };
   struct LinkColumns {
-    int line, link, purchaseLine, date, quantity, buyPrice, currency, number;
+    int line, purchaseLine, date, quantity, buyPrice, currency, number;
   };
   // One link of the line being written, read before its rows are, as the
   // lots of a line are put in order first.
@@ -60,4 +60,6 @@ class CSalesReport : public CExportReport {
   BOOL m_bLinkCurrent = FALSE;   // the linkage stands on a link not yet written
   int64_t m_nLinkLine = 0;       // that link's sale line
   std::vector<Lot> m_lots;       // kept from line to line for its room
+  BOOL m_bLotsRead = FALSE;      // `m_lots` are all the lots of line `m_nLotsLine`
+  int64_t m_nLotsLine = 0;
 };

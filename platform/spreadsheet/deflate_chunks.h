@@ -5,10 +5,18 @@
 // last one ends the stream (Z_FINISH). Each chunk's CRC-32 and raw size come
 // with it, to be joined with crc32_combine.
 //
-// One thread (the owner) submits and takes; the produce functions run on
-// the workers and must only read what the owner leaves alone until the
-// chunk is taken. Where no worker thread can be started, the owner does
-// the work itself when it takes a chunk.
+// Threads. The workers are made by Submit, one more for each chunk queued
+// while there are fewer than the cores less one (at most 8); they belong
+// to this object, whose destructor stops and joins them, so none outlives
+// the part being written. One thread (the owner: the thread that writes
+// the cells) submits and takes; the produce functions run on the workers
+// and must only read what the owner leaves alone until the chunk is taken
+// (the shared strings' full blocks, shared_strings.h; a batch of rows
+// handed over whole). Where no worker thread can be started, the owner
+// does the work itself when it takes a chunk. The other threads of the
+// program: a Firebird cursor's read-ahead (db/firebird_read_ahead.h) and
+// the command line's watching thread (app/export_watchdog.h); neither
+// touches the workbook.
 #pragma once
 
 #include <condition_variable>

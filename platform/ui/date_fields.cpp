@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/win32/date_forms.h"
+
 DateFields::DateFields() = default;
 
 void DateFields::SetDate(int year, int month, int day) {
@@ -137,36 +139,9 @@ bool DateFields::Paste(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  // Three runs of digits between two equal separators.
-  int numbers[3] = {0, 0, 0};
-  size_t lengths[3] = {0, 0, 0};
-  char separator = 0;
-  int part = 0;
-  for (size_t i = begin; i < end; ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') {
-      if (lengths[part] == 4) return false;
-      numbers[part] = numbers[part] * 10 + (c - '0');
-      ++lengths[part];
-    } else if ((c == '.' || c == '/' || c == '-') && part < 2 && lengths[part] > 0 && (!separator || c == separator)) {
-      separator = c;
-      ++part;
-    } else {
-      return false;
-    }
-  }
-  if (part != 2 || lengths[2] == 0) return false;
-  int year, month, day;
-  if (lengths[0] == 4 && separator == '-') {
-    year = numbers[0], month = numbers[1], day = numbers[2];
-    if (lengths[1] > 2 || lengths[2] > 2) return false;
-  } else if (lengths[2] == 4 && lengths[0] <= 2 && lengths[1] <= 2) {
-    day = numbers[0], month = numbers[1], year = numbers[2];
-  } else {
-    return false;
-  }
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-    return false;
+  int year = 0, month = 0, day = 0;
+  if (!ParseDateText(text.substr(begin, end - begin), kPastedDate, &year, &month, &day)) return false;
+  if (year < kFirstYear || year > kLastYear) return false;
   EndTyping();
   bool changed = year != m_year || month != m_month || day != m_day;
   m_year = year;

@@ -44,9 +44,10 @@ class DateFields {
   bool Step(int delta);  // +1 Up, -1 Down; wraps within the field, the year stops at its ends
   bool Home();
   bool End();
-  // A whole date: DD.MM.YYYY (also with "/" or "-", one-digit day and
-  // month) or YYYY-MM-DD, blanks around it ignored. false, nothing changed,
-  // for anything else or a date outside 1970 to 3000.
+  // A whole date in a form a paste takes (platform/win32/date_forms.h:
+  // DD.MM.YYYY, also with "/" or "-" and one-digit day and month, or
+  // YYYY-MM-DD), blanks around it ignored. false, nothing changed, for
+  // anything else or a date outside 1970 to 3000.
   bool Paste(const std::string& text);
   // The picker loses the focus: digits of a year not yet complete are
   // dropped, the field shows the year held.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/codepage.h"
 #include "platform/win32/file_replace.h"
 #include "platform/win32/lasterror.h"
 
@@ -97,25 +98,93 @@ bool ReadFileBytes(const char* fileName, std::string* data, mode_t* mode, int* e
   return true;
 }
 
-// Splits the file's bytes into lines, each with its own ending.
+// How a settings file holds its text, as the Windows profile functions
+// tell it: a byte-order mark makes it UTF-16 (little or big end first) or
+// UTF-8; without one it is 8-bit text in the ANSI code page (here each
+// value UTF-8, else Windows-1251 as a whole).
+enum class TextForm { Bytes, Utf8WithMark, Utf16Le, Utf16Be };
+
+TextForm FormOf(const std::string& data) {
+  auto starts = [&](const char* mark, size_t n) { return data.size() >= n && data.compare(0, n, mark, n) == 0; };
+  if (starts("\xFF\xFE", 2)) return TextForm::Utf16Le;
+  if (starts("\xFE\xFF", 2)) return TextForm::Utf16Be;
+  if (starts("\xEF\xBB\xBF", 3)) return TextForm::Utf8WithMark;
+  return TextForm::Bytes;
+}
+
+// The file's text without its mark: UTF-8 for a marked file (an unpaired
+// surrogate, or an odd last byte, gives U+FFFD), the bytes themselves for
+// an 8-bit one, whose lines a write keeps byte for byte.
+std::string TextOf(const std::string& data, TextForm form) {
+  if (form == TextForm::Bytes) return data;
+  if (form == TextForm::Utf8WithMark) return data.substr(3);
+  const bool little = form == TextForm::Utf16Le;
+  std::string text;
+  auto unit = [&](size_t i) {
+    const unsigned char a = static_cast<unsigned char>(data[i]), b = static_cast<unsigned char>(data[i + 1]);
+    return static_cast<char32_t>(little ? a | (b << 8) : (a << 8) | b);
+  };
+  char out[4];
+  size_t i = 2;
+  for (; i + 1 < data.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < data.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    text.append(out, PutUtf8(out, cp));
+  }
+  if (i < data.size()) text.append(out, PutUtf8(out, 0xFFFD));
+  return text;
+}
+
+// The file's bytes for `text` in its own form, with its mark.
+std::string BytesOf(const std::string& text, TextForm form) {
+  if (form == TextForm::Bytes) return text;
+  if (form == TextForm::Utf8WithMark) return "\xEF\xBB\xBF" + text;
+  const int n = text.empty() ? 0 : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  const bool little = form == TextForm::Utf16Le;
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t c : wide) {
+    const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+// A value of an 8-bit file as the ANSI code page reads it: UTF-8 stays,
+// anything else is Windows-1251.
+std::string AnsiValue(const std::string& value) {
+  if (value.empty()) return value;
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, value.data(), static_cast<int>(value.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, value.data(), static_cast<int>(value.size()), &wide[0], n);
+  const int m = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(m), '\0');
+  if (m > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, &text[0], m, nullptr, nullptr);
+  return text;
+}
+
+// Splits the text into lines, each with its own ending: CR LF, LF, or a CR
+// alone, as files saved on old Macintosh systems end their lines.
 std::vector<Line> SplitLines(const std::string& data) {
   std::vector<Line> lines;
   size_t start = 0;
   while (start < data.size()) {
-    size_t nl = data.find('\n', start);
+    size_t end = data.find_first_of("\r\n", start);
     Line line;
-    if (nl == std::string::npos) {
+    if (end == std::string::npos) {
       line.text = data.substr(start);
       start = data.size();
     } else {
-      size_t end = nl;
-      line.ending = "\n";
-      if (end > start && data[end - 1] == '\r') {
-        --end;
-        line.ending = "\r\n";
-      }
       line.text = data.substr(start, end - start);
-      start = nl + 1;
+      line.ending = data.compare(end, 2, "\r\n") == 0 ? "\r\n" : data.substr(end, 1);
+      start = end + line.ending.size();
     }
     lines.push_back(line);
   }
@@ -177,9 +246,10 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   std::string data, found;
   mode_t mode;
   int err = 0;
-  if (section && key && fileName && ReadFileBytes(fileName, &data, &mode, &err) &&
-      FindValue(SplitLines(data), section, key, &found)) {
-    value = found;
+  if (section && key && fileName && ReadFileBytes(fileName, &data, &mode, &err)) {
+    const TextForm form = FormOf(data);
+    if (FindValue(SplitLines(TextOf(data, form)), section, key, &found))
+      value = form == TextForm::Bytes ? AnsiValue(found) : found;
   }
   size_t n = CutAtCharacter(value, size - 1);
   std::memcpy(buffer, value.data(), n);
@@ -210,7 +280,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   int err = 0;
   bool existed = ReadFileBytes(fileName, &old, &mode, &err);
   if (!existed && err != ENOENT) return Fail(err);
-  std::vector<Line> lines = SplitLines(old);
+  // The file keeps its form: a marked file is edited as its text and
+  // written back with its mark, an 8-bit one line by line as its bytes.
+  const TextForm form = FormOf(old);
+  std::vector<Line> lines = SplitLines(TextOf(old, form));
 
   // The file's own line ending for new lines; CR LF in a new file, as the
   // shop's Windows programs write theirs.
@@ -260,8 +333,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
   }
 
-  std::string data;
-  for (const Line& line : lines) data += line.text + line.ending;
+  std::string text;
+  for (const Line& line : lines) text += line.text + line.ending;
+  const std::string data = BytesOf(text, form);
 
   // A new file keeps the old one's mode; a first one gets what the umask
   // leaves of 0666, as any new file.

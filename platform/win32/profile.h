@@ -6,6 +6,12 @@
 // them ("a b" reads as a b). A file is read afresh on every call. Lines
 // before the first section, comment lines (";" first) and lines without
 // "=" hold no value. The first of several equal sections or keys wins.
+//
+// A file is read as Windows reads it: with a byte-order mark as UTF-16
+// (either byte order) or UTF-8, without one as 8-bit text in the ANSI code
+// page (each value UTF-8, else Windows-1251 as a whole); lines end with
+// CR LF, LF or a CR alone. Values come back as UTF-8. A write keeps the
+// file's form.
 #pragma once
 
 #include "platform/win32/types.h"

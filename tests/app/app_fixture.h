@@ -14,12 +14,12 @@
 #include "platform/win32/ctime.h"
 #include "platform/win32/files.h"
 #include "tests/common/temp_folder.h"
+#include "tests/common/time_zone.h"
 
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "Europe/Moscow", 1);
-    tzset();
+    TimeZoneGuard::Use("Europe/Moscow");
     SetProgramFolderOverride(folder.path().c_str());
     // What the user's settings folder gets never reaches the real one.
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
@@ -41,6 +41,9 @@ class AppTest : public ::testing::Test {
     return CTime(year, month, day, hour, minute, second).GetTime();
   }
 
+  // Europe/Moscow for the test (TimeZoneGuard::Use changes it), the zone found
+  // before it afterwards.
+  TimeZoneGuard zone;
   TempFolder folder;
   TempFolder config;  // $XDG_CONFIG_HOME: the user's settings are in config/brevan
   ScriptedDesktop desktop;  // installed for the test's life

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -19,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "app/export_command.h"
 #include "tests/fixtures/shop_fixture.h"
 #include "tests/common/temp_folder.h"
+#include "tests/common/time_bounds.h"
 #include "tests/spreadsheet/workbook_reader.h"
 
 namespace {
@@ -175,6 +178,11 @@ TEST_F(ExportCommandTest, BadCommandLinesExitTwoWithOneLineAndWriteNothing) {
       {"sales --output", "--output: нужно значение"},
       {"sales --output=", "--output: нужно значение"},
       {"sales --output --overwrite", "--output: нужно значение"},
+      // A negative number is the option's value, named by its own check.
+      {"sales --timeout -1", "--timeout: нужно число секунд от 1 до 86400: -1"},
+      {"sales --timeout=-30", "--timeout: нужно число секунд от 1 до 86400: -30"},
+      {"sales --timeout 0", "--timeout: нужно число секунд от 1 до 86400: 0"},
+      {"sales --timeout 86401", "--timeout: нужно число секунд от 1 до 86400: 86401"},
       {"", "не указан отчёт: purchases, sales или expenses"},
       {"sales sales", "лишний аргумент: sales"},
       {"sales -- --overwrite", "лишний аргумент: --overwrite"},
@@ -441,7 +449,35 @@ void MakeLongShop(const TempFolder& shop) {
   sqlite3_close(db);
 }
 
-// SIGINT and SIGTERM while the rows are written.
+// Waits until `child` writes its rows into its spool, an unnamed file in
+// `folder` ("folder/#..." among its descriptors); false when it ended (or
+// saved) first.
+bool WaitForTheSpool(pid_t child, const std::string& folder) {
+  const std::string fds = "/proc/" + std::to_string(child) + "/fd";
+  const auto end = std::chrono::steady_clock::now() + Stretched(std::chrono::seconds(60));
+  while (std::chrono::steady_clock::now() < end) {
+    DIR* listing = opendir(fds.c_str());
+    if (!listing) return false;
+    bool spooling = false;
+    while (dirent* entry = readdir(listing)) {
+      char target[4096];
+      ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)).compare(0, folder.size() + 2, folder + "/#") == 0)
+        spooling = true;
+    }
+    closedir(listing);
+    if (spooling) return true;
+    // A child that has ended (a zombie) holds no descriptor any more.
+    siginfo_t ended = {};
+    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child)
+      return false;
+    usleep(500);
+  }
+  return false;
+}
+
+// SIGINT and SIGTERM while the rows are written: the signal goes once the
+// run spools its rows, however fast it has become.
 TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
   TempFolder shop, out;
   MakeLongShop(shop);
@@ -457,11 +493,11 @@ TEST(ExportCommandSignalTest, InterruptLeavesNothingAtThePath) {
             "--folder", folder.c_str(), "--output", output.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Let it open the database and write rows.
-    usleep(700 * 1000);
+    const bool spooling = WaitForTheSpool(child, out.path());
     kill(child, signo);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(spooling) << "the run ended before it spooled its rows";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
     EXPECT_TRUE(out.Entries().empty()) << "nothing at the output path, no temporary file beside it";
@@ -502,6 +538,33 @@ TEST(ExportCommandProgressTest, ShownOnATerminalOnly) {
                         folder + "' --output '" + out.Path("pipe.xlsx") + "' 2>'" + log + "' | cat >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(TempFolder::ReadFile(log), "") << "no progress into a pipe or a file";
+}
+
+// The command's watching thread is gone when the command returns, on every
+// way out: it reads the server's name, which the destructors at exit
+// destroy. Run in this process, so that its threads can be counted.
+TEST(ExportCommandThreadTest, TheWatchingThreadIsJoinedBeforeTheCommandReturns) {
+  auto threads = [] {
+    DIR* tasks = opendir("/proc/self/task");
+    int count = 0;
+    while (dirent* entry = tasks ? readdir(tasks) : nullptr)
+      if (entry->d_name[0] != '.') ++count;
+    if (tasks) closedir(tasks);
+    return count;
+  };
+  const int before = threads();
+  // A bad command line and the help: two ways out before any run.
+  for (const char* argument : {"--no-such-option", "--help"}) {
+    char command[] = "brevan", name[] = "export";
+    std::string copy = argument;
+    char* argv[] = {command, name, &copy[0], nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunExportCommand(1, argv + 2);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(threads(), before) << argument;
+  }
 }
 
 }  // namespace

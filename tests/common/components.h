@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -20,4 +22,11 @@ inline bool RequireAllComponents() {
   do {                                             \
     if (RequireAllComponents()) FAIL() << (why);   \
     GTEST_SKIP() << (why);                         \
+  } while (0)
+
+// Ends the test, as for a missing component, when the process is not root:
+// `what` names what takes root ("a private mount namespace (unshare)").
+#define BREVAN_REQUIRE_ROOT(what)                                                 \
+  do {                                                                            \
+    if (geteuid() != 0) BREVAN_MISSING_COMPONENT(what ": run the suite as root"); \
   } while (0)

@@ -48,11 +48,6 @@ const char kMarchDay[] = "1709629200";
       BREVAN_MISSING_COMPONENT("strace: the kill rows stop brevan at chosen system calls");       \
   } while (0)
 
-#define REQUIRE_ROOT(what)                                        \
-  do {                                                            \
-    if (geteuid() != 0) BREVAN_MISSING_COMPONENT(what ": run the suite as root"); \
-  } while (0)
-
 // `count` payments of `cost` roubles each for one purchase of 5 March 2024:
 // a report of `count` rows.
 std::vector<std::string> PaymentShop(int count, int cost = 1) {
@@ -332,7 +327,7 @@ TEST(FileSafety, WithoutProcOrLocksTheReportIsSavedAndNothingStaysBeside) {
   // AddressSanitizer cannot start a program without /proc.
   GTEST_SKIP() << "no /proc-less run for an AddressSanitizer build";
 #endif
-  REQUIRE_ROOT("a private mount namespace (unshare)");
+  BREVAN_REQUIRE_ROOT("a private mount namespace (unshare)");
   REQUIRE_STRACE();
   REQUIRE_WORKBOOK_READER();
   World w;
@@ -615,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Shops, ShopFileTest, ::testing::ValuesIn(kShopCases),
 // Row 6: brevan runs as another user than the shop program, in a folder
 // both may write; afterwards the shop program still writes its database.
 TEST(FileSafety, AnotherUsersRunLeavesNothingThatStopsTheShopProgram) {
-  REQUIRE_ROOT("two users (setpriv)");
+  BREVAN_REQUIRE_ROOT("two users (setpriv)");
   if (access("/usr/bin/setpriv", X_OK) != 0) BREVAN_MISSING_COMPONENT("setpriv");
   struct passwd* shopUser = getpwnam("daemon");
   struct passwd* other = getpwnam("nobody");
@@ -678,7 +673,7 @@ TEST(FileSafety, AReportIsNeverSavedOverTheShopsFiles) {
 // Rows 8 and 9: the replaced file's mode and group; links.
 
 TEST(FileSafety, AReplacedReportKeepsItsModeAndGroup) {
-  REQUIRE_ROOT("a group that is not the process's own");
+  BREVAN_REQUIRE_ROOT("a group that is not the process's own");
   struct group* staff = getgrnam("staff");
   if (!staff) BREVAN_MISSING_COMPONENT("the group staff");
   World w;
@@ -842,7 +837,7 @@ TEST(FileSafety, TheTemporaryFolderPlaysNoPart) {
 // A large report onto a disk that fills while its rows are spooled there:
 // the save's message, the older report as it was.
 TEST(FileSafety, AFullOutputDiskIsTheSavesMessage) {
-  REQUIRE_ROOT("a small file system of its own (mount)");
+  BREVAN_REQUIRE_ROOT("a small file system of its own (mount)");
   World w(200000);
   w.out.Write("report.xlsx", "the older report\n");
   std::vector<std::string> argv = {"unshare", "-m", "sh", "-c",

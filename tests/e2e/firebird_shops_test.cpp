@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -227,6 +228,10 @@ const ShopTypes kDialect3Nullable = {"BIGINT", "NUMERIC(18,0)", "NUMERIC(18,0)",
 const ShopTypes kDialect1 = {"INTEGER", "INTEGER", "INTEGER", "NUMERIC(9,2)", "NUMERIC(9,3)", "SMALLINT",
                              "VARCHAR(250)"};
 
+// Dialect 1 keeps NUMERIC(18,0) as a double: ids of that type.
+const ShopTypes kDialect1DoubleIds = {"NUMERIC(18,0)", "NUMERIC(18,0)", "INTEGER", "NUMERIC(9,2)", "NUMERIC(9,3)",
+                                      "SMALLINT", "VARCHAR(250)"};
+
 INSTANTIATE_TEST_SUITE_P(
     Shops, FirebirdShopTypesTest,
     ::testing::Values(
@@ -253,7 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypesCase{"Dialect1NumericPurchases", 1, kDialect1, "purchases",
                   {{"D2", Number("500.75", "0.00")}, {"F2", Number("100", "0")}}},
         TypesCase{"Dialect1NumericSales", 1, kDialect1, "sales",
-                  {{"C2", Number("2", "0")}, {"F2", Number("50.5", "0.00")}, {"L2", Number("40.2", "0.00")}}}),
+                  {{"C2", Number("2", "0")}, {"F2", Number("50.5", "0.00")}, {"L2", Number("40.2", "0.00")}}},
+        // Ids kept as doubles show as the whole numbers they are.
+        TypesCase{"Dialect1DoubleIdsPurchases", 1, kDialect1DoubleIds, "purchases",
+                  {{"D2", Number("500.75", "0.00")}, {"F2", Number("100", "0")}}},
+        TypesCase{"Dialect1DoubleIdsSales", 1, kDialect1DoubleIds, "sales",
+                  {{"C2", Number("2", "0")}, {"L2", Number("40.2", "0.00")}, {"N2", Number("501", "0")}}},
+        TypesCase{"Dialect1DoubleIdsExpenses", 1, kDialect1DoubleIds, "expenses",
+                  {{"C2", Number("1234.56", "0.00")}, {"E2", Number("7", "0")}}}),
     [](const ::testing::TestParamInfo<TypesCase>& info) { return std::string(info.param.name); });
 
 // ---- character sets ----
@@ -312,6 +324,210 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"NoneDatabaseWithUtf8Bytes", "NONE", "", kRent, kRent},
         CharsetCase{"NoneDatabaseWithWin1251Bytes", "NONE", "", Bytes("C0F0E5EDE4E020F1EAEBE0E4E0"), kRent}),
     [](const ::testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
+
+// ---- single-precision amounts ----
+
+// Amounts kept as FLOAT are taken at their own precision before they are
+// rounded to money: 2.675 and 1.005 as the shop shows them, not as the
+// nearest floats (2.6749999523 and 1.0049999952) would round.
+TEST_F(FirebirdShopTest, SinglePrecisionAmountsRoundAsTheShopShowsThem) {
+  REQUIRE_WORKBOOK_READER();
+  ShopDatabase shop(m_server, "float");
+  std::string error;
+  ASSERT_TRUE(shop.Create(3, "UTF8",
+                          {"CREATE TABLE currencies (id INTEGER NOT NULL PRIMARY KEY, currency_code VARCHAR(10))",
+                           "CREATE TABLE expenses (id INTEGER NOT NULL PRIMARY KEY, expense_date INTEGER, name "
+                           "VARCHAR(250), cost FLOAT, currency_id INTEGER, is_deleted INTEGER, record_type INTEGER, "
+                           "expense_type_id INTEGER, payment_type INTEGER)",
+                           "INSERT INTO currencies VALUES (1, 'RUB')",
+                           "INSERT INTO expenses VALUES (7, 1709629200, 'Аренда', 2.675, 1, 0, -1, 1, 1)",
+                           "INSERT INTO expenses VALUES (8, 1709542800, 'Связь', 1.005, 1, 0, -1, 1, 1)"},
+                          &error))
+      << error;
+  ExpectCells(Export("expenses", NetworkSettings(ServerAddress(), shop.path(), m_server.password)),
+              {{"C2", Number("2.68", "0.00")}, {"C3", Number("1.01", "0.00")}});
+}
+
+// ---- a shop with the listed columns only ----
+
+// A shop whose tables have the columns the sales report reads and no
+// others, and no keys: the links have no id of their own, and two sale
+// lines can share one. The same rows on SQLite and on Firebird (dialect 3).
+std::vector<std::string> ListedColumnsSchema() {
+  return {
+      "CREATE TABLE currencies (id INTEGER, currency_code VARCHAR(10))",
+      "CREATE TABLE goods (id INTEGER, name VARCHAR(250), decimal_places INTEGER)",
+      "CREATE TABLE waybills (id INTEGER, waybill_date INTEGER, waybill_number VARCHAR(60), is_deleted INTEGER, "
+      "record_type INTEGER, cost DOUBLE PRECISION, paid DOUBLE PRECISION, currency_id INTEGER)",
+      "CREATE TABLE waybill_items (id INTEGER, waybill_id INTEGER, goods_id INTEGER, price DOUBLE PRECISION, "
+      "quantity DOUBLE PRECISION, discount DOUBLE PRECISION, vat DOUBLE PRECISION, tax_mode INTEGER, "
+      "is_deleted INTEGER)",
+      "CREATE TABLE payments (payment_date INTEGER, waybill_id INTEGER, is_deleted INTEGER)",
+      "CREATE TABLE shipment_sales (sell_item_id INTEGER, buy_item_id INTEGER, quantity DOUBLE PRECISION, "
+      "buy_price DOUBLE PRECISION, is_production_sell INTEGER, is_production_buy INTEGER)",
+  };
+}
+
+// Sale "Р-1" of 05.03.2024, paid 06.03.2024 (Moscow time): line 501 of 6
+// units with five links (one of them twice) to purchase "П-5" of
+// 15.02.2024 (line 701) and "П-7" of 27.02.2024 (lines 601 and 602);
+// two lines of id 502, of 1 unit each, and the one link of that id.
+std::vector<std::string> ListedColumnsRows() {
+  const std::string document = "INSERT INTO waybills VALUES ";
+  const std::string line = "INSERT INTO waybill_items VALUES ";
+  const std::string link = "INSERT INTO shipment_sales VALUES ";
+  return {
+      "INSERT INTO currencies VALUES (1, 'RUB')",
+      "INSERT INTO goods VALUES (5, 'Мыло', 0)",
+      document + "(70, 1708000000, 'П-5', 0, 1, 190, 190, 1)",
+      line + "(701, 70, 5, 19, 10, 0, 0, 0, 0)",
+      document + "(60, 1709000000, 'П-7', 0, 1, 410, 410, 1)",
+      line + "(601, 60, 5, 20, 10, 0, 0, 0, 0)",
+      line + "(602, 60, 5, 21, 10, 0, 0, 0, 0)",
+      document + "(50, 1709629200, 'Р-1', 0, -1, 800, 800, 1)",
+      line + "(501, 50, 5, 100, 6, 0, 0, 0, 0)",
+      line + "(502, 50, 5, 100, 1, 0, 0, 0, 0)",
+      line + "(502, 50, 5, 100, 1, 0, 0, 0, 0)",
+      "INSERT INTO payments VALUES (1709715600, 50, 0)",
+      link + "(501, 602, 1, 21, 0, 0)",
+      link + "(501, 601, 2, 20, 0, 0)",
+      link + "(501, 601, 1, 20, 0, 0)",
+      link + "(501, 701, 1, 19, 0, 0)",
+      link + "(501, 601, 1, 20, 0, 0)",
+      link + "(502, 701, 1, 19, 0, 0)",
+  };
+}
+
+class ListedColumnsTest : public FirebirdShopTest, public ::testing::WithParamInterface<const char*> {};
+
+// Each line of id 502 gets that id's lot (no rest row); line 501's lots
+// come oldest purchase first, then by purchase line, then by quantity, the
+// two equal links as two equal rows.
+TEST_P(ListedColumnsTest, EveryLineGetsItsLotsInTheirOrder) {
+  REQUIRE_WORKBOOK_READER();
+  std::vector<std::string> statements = ListedColumnsSchema();
+  for (const std::string& row : ListedColumnsRows()) statements.push_back(row);
+  std::string error;
+  BrevanRun run;
+  ShopDatabase shop(m_server, "listed");
+  if (std::string(GetParam()) == "SQLite") {
+    std::string script;
+    for (const std::string& statement : statements) script += statement + ";\n";
+    ASSERT_TRUE(ExecSQLite(m_shop.Path("kesto.db"), script, &error)) << error;
+    run = Export("sales", "[General]\r\nNETWORK MODE=0\r\n");
+  } else {
+    ASSERT_TRUE(shop.Create(3, "UTF8", statements, &error)) << error;
+    run = Export("sales", NetworkSettings(ServerAddress(), shop.path(), m_server.password));
+  }
+  std::map<std::string, std::string> cells;
+  const char* const expected[][4] = {
+      // line, purchase, quantity, purchase amount
+      {"502", "П-5", "1", "19"}, {"502", "П-5", "1", "19"}, {"501", "П-5", "1", "19"}, {"501", "П-7", "1", "20"},
+      {"501", "П-7", "1", "20"}, {"501", "П-7", "2", "40"}, {"501", "П-7", "1", "21"},
+  };
+  int row = 2;
+  for (const auto& e : expected) {
+    const std::string r = std::to_string(row++);
+    cells["N" + r] = Number(e[0], "0");
+    cells["K" + r] = Text(e[1]);
+    cells["C" + r] = Number(e[2], "0");
+    cells["L" + r] = Number(e[3], "0.00");
+  }
+  cells["A" + std::to_string(row)] = "";
+  ExpectCells(run, cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ListedColumnsTest, ::testing::Values("SQLite", "Firebird"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ---- kesto.ini in every form the profile functions read ----
+
+// The text's bytes in UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool littleEnd) {
+  std::string bytes = littleEnd ? "\xFF\xFE" : "\xFE\xFF";
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = c;
+    int n = 1;
+    if (c >= 0xF0) cp = c & 0x07, n = 4;
+    else if (c >= 0xE0) cp = c & 0x0F, n = 3;
+    else if (c >= 0xC0) cp = c & 0x1F, n = 2;
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    std::u16string units;
+    if (cp >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(cp);
+    }
+    for (char16_t u : units) {
+      const char low = static_cast<char>(u & 0xFF), high = static_cast<char>(u >> 8);
+      bytes += littleEnd ? low : high;
+      bytes += littleEnd ? high : low;
+    }
+  }
+  return bytes;
+}
+
+// The text's bytes in Windows-1251 (Russian letters and ASCII only).
+std::string Windows1251(const std::string& utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    const char32_t cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    bytes += static_cast<char>(cp == 0x401 ? 0xA8 : cp == 0x451 ? 0xB8 : cp - 0x410 + 0xC0);
+  }
+  return bytes;
+}
+
+std::string WithLineEnds(std::string text, const std::string& ending) {
+  std::string out;
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2)) out += text.substr(0, at) + ending;
+  return out + text;
+}
+
+struct SettingsFormCase {
+  const char* name;
+  std::string (*bytes)(const std::string& settings);  // the settings' UTF-8 text with CR LF ends
+};
+
+void PrintTo(const SettingsFormCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsFormTest : public FirebirdShopTest, public ::testing::WithParamInterface<SettingsFormCase> {};
+
+// kesto.ini names the server and a database whose file name is Russian;
+// beside it lies a kesto.db that is no shop at all, which a file read as
+// empty would send the export to.
+TEST_P(SettingsFormTest, TheServerItNamesIsTheShop) {
+  REQUIRE_WORKBOOK_READER();
+  // The client takes the database's path in the character locale.
+  ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
+  ShopDatabase shop(m_server, "магазин");
+  std::string error;
+  ASSERT_TRUE(shop.Create(3, "UTF8", Joined(Schema(kDialect3), Rows("100")), &error)) << error;
+  m_shop.Write("kesto.db", "");
+  const std::string settings = NetworkSettings(ServerAddress(), shop.path(), m_server.password);
+  BrevanRun run = Export("expenses", GetParam().bytes(settings));
+  ExpectCells(run, {{"B2", Text("Аренда")}, {"C2", Number("1234.56", "0.00")}, {"E2", Number("7", "0")}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SettingsFormTest,
+    ::testing::Values(
+        SettingsFormCase{"Utf16LittleEndWithMark", [](const std::string& s) { return Utf16(s, true); }},
+        SettingsFormCase{"Utf16BigEndWithMark", [](const std::string& s) { return Utf16(s, false); }},
+        SettingsFormCase{"Utf8WithMark", [](const std::string& s) { return "\xEF\xBB\xBF" + s; }},
+        SettingsFormCase{"Utf8WithoutMark", [](const std::string& s) { return s; }},
+        SettingsFormCase{"Windows1251", [](const std::string& s) { return Windows1251(s); }},
+        SettingsFormCase{"CrLineEnds", [](const std::string& s) { return WithLineEnds(s, "\r"); }},
+        SettingsFormCase{"Utf16WithCrLineEnds", [](const std::string& s) { return Utf16(WithLineEnds(s, "\r"), true); }},
+        SettingsFormCase{"LfLineEnds", [](const std::string& s) { return WithLineEnds(s, "\n"); }}),
+    [](const ::testing::TestParamInfo<SettingsFormCase>& info) { return std::string(info.param.name); });
 
 // ---- what a person meets around the shop ----
 

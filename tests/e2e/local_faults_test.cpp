@@ -654,27 +654,29 @@ const std::vector<FaultCase>& Cases() {
                               "firebird database=/nowhere/shop.fdb\r\n");
        },
        1, kNoServer, Left::Nothing},
-      // The profile functions take the bytes of a mark as part of the first
-      // line, as Windows does for a file that is not UTF-16: a section on it
-      // is not found, and the shop program itself reads its defaults.
+      // A mark of UTF-8 (Notepad's "UTF-8") is read as a mark: the section
+      // right after it is found.
       {"ShopSettingsWithAUtf8MarkBeforeGeneral",
        [](Scene& s) {
          MarchShop(s);
          s.Write("kesto.ini", std::string("\xEF\xBB\xBF[General]\r\nNETWORK MODE=1\r\n") + kUnreachableServer);
        },
-       0, "{output}: 2 строки за *", Left::Saved},
+       1, kNoServer, Left::Nothing},
       {"ShopSettingsWithAUtf8MarkBeforeAComment",
        [](Scene& s) {
          MarchShop(s);
          s.Write("kesto.ini", std::string("\xEF\xBB\xBF; Люмора\r\n[General]\r\nNETWORK MODE=1\r\n") + kUnreachableServer);
        },
        1, kNoServer, Left::Nothing},
+      // A folder where the settings file should be: its settings cannot be
+      // known, and the stale kesto.db is not taken for the shop.
       {"ShopSettingsIsAFolder",
        [](Scene& s) {
          MarchShop(s);
          mkdir(s.shop.Path("kesto.ini").c_str(), 0755);
        },
-       0, "{output}: 2 строки за *", Left::Saved},
+       1, S(kConnect, "файл настроек магазина {shop}/kesto.ini не удаётся прочитать: это папка, а не файл"),
+       Left::Nothing},
 
       // export1c.ini with the dates left out of the command.
       {"PeriodSettingsOfBinaryGarbage",

@@ -362,6 +362,18 @@ std::vector<ValueCase> NumberValueCases() {
       {"sales_DecimalPlaces99", Report::Sales,
        {"UPDATE goods SET decimal_places=99", "UPDATE shipment_sales SET quantity=2.25"},
        {{"C2", Number("2.25", "0.000000000000000")}, {"C3", Number("2.75", "0.000000000000000")}}},
+      // A taxation code or a decimal count past 32 bits is refused in its
+      // cell: cut to 32 bits, 2^32 was code 0 («ОСН») and 2^32 + 2 two
+      // decimals.
+      {"sales_TaxModeAt2To32", Report::Sales, {"UPDATE waybill_items SET tax_mode=4294967296 WHERE id=501"}, {},
+       std::string(kCellFailed) + "код системы налогообложения 4294967296 в базе данных не помещается в 32-битное "
+                                  "целое (ячейка I2, столбец «СНО продажи», документ Р-1)"},
+      {"sales_TaxModeBelow32Bits", Report::Sales, {"UPDATE waybill_items SET tax_mode=-2147483649 WHERE id=501"}, {},
+       std::string(kCellFailed) + "код системы налогообложения -2147483649 в базе данных не помещается в 32-битное "
+                                  "целое (ячейка I2, столбец «СНО продажи», документ Р-1)"},
+      {"sales_DecimalPlacesAt2To32Plus2", Report::Sales, {"UPDATE goods SET decimal_places=4294967298"}, {},
+       std::string(kCellFailed) + "число знаков после запятой 4294967298 в базе данных не помещается в 32-битное "
+                                  "целое (ячейка C2, столбец «Кол-во», документ Р-1)"},
       {"sales_DecimalPlacesNull", Report::Sales,
        {"UPDATE goods SET decimal_places=NULL", "UPDATE shipment_sales SET quantity=2"},
        {{"C2", Number("2", "0")}, {"C3", Number("3", "0")}}},

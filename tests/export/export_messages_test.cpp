@@ -361,8 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExportOutcome::Failed},
         MessageCase{"sales west of Greenwich: a purchase lot dated a day before 1970", kSales,
                     [](ExportMessagesTest& t) {
-                      setenv("TZ", "America/New_York", 1);
-                      tzset();
+                      TimeZoneGuard::Use("America/New_York");  // AppTest puts the zone back
                       t.MakeMarchShop({"UPDATE waybills SET waybill_date=-86400 WHERE id=10"});
                     },
                     "Не удалось записать данные в таблицу Excel: дата -86400 (секунд от 01.01.1970 UTC) в базе "

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,102 @@ INSTANTIATE_TEST_SUITE_P(Reports, FirebirdReportsTest,
                          ::testing::Values(ReportCase{"PurchasePayments", IDC_EXPORT_PURCHASE_PAYMENTS, 0, {2, 4}},
                                            ReportCase{"Sales", IDC_EXPORT_SALES, 13, {6, 9, 12}},
                                            ReportCase{"OtherExpenses", IDC_EXPORT_OTHER_EXPENSES, 0, {3}}),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+// Rights, which the test server checks as a shop's server does
+// (scripts/firebird-test-server runs it with its security database in
+// force): the reports only read, so a login with the SELECT right on the
+// shop's tables and no other gets each of them, the same workbook as
+// SYSDBA's; without the right on shipment_sales the sales report is
+// refused, naming the table. On a server that checks no rights (a boot
+// build) every one of these fails: the reader writes, and reads what it
+// may not.
+const char* const kShopTables[] = {"currencies", "suppliers", "goods",          "waybills",
+                                   "waybill_items", "payments", "shipment_sales", "expenses"};
+
+class FirebirdRightsTest : public FirebirdReportsTest {
+ protected:
+  void TearDown() override {
+    if (!reader.empty()) {
+      std::string ignored;
+      RunStatement(server.Address(path), "SYSDBA", server.password, "DROP USER " + reader, &ignored);
+    }
+    FirebirdReportsTest::TearDown();
+  }
+
+  // A login of the test's own with the SELECT right on the shop's tables
+  // but `except`, and no other right; kesto.ini names it.
+  void UseReader(const std::string& except = "") {
+    static int counter = 0;
+    reader = "BREVAN_READER_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    std::random_device random;
+    readerPassword = "r" + std::to_string(random()) + "x" + std::to_string(random());
+    std::string error;
+    ASSERT_TRUE(RunStatement(server.Address(path), "SYSDBA", server.password,
+                             "CREATE USER " + reader + " PASSWORD '" + readerPassword + "'", &error))
+        << error;
+    for (const char* table : kShopTables) {
+      if (except == table) continue;
+      ASSERT_TRUE(RunStatement(server.Address(path), "SYSDBA", server.password,
+                               std::string("GRANT SELECT ON ") + table + " TO " + reader, &error))
+          << error;
+    }
+    folder.Write("kesto.ini", "[General]\r\nNETWORK MODE=1\r\nFIREBIRD SERVER ADDRESS=" + server.host + "/" +
+                                  server.port + "\r\nFIREBIRD DATABASE=" + path + "\r\nFIREBIRD LOGIN=" + reader +
+                                  "\r\nFIREBIRD PASSWORD=" + readerPassword + "\r\n");
+  }
+
+  // What the reader may do besides reading: nothing (the server checks).
+  void ExpectTheReaderCannotWrite() {
+    CFireBirdDatabase database;
+    CString message;
+    ASSERT_TRUE(database.Connect(server.Address(path).c_str(), reader.c_str(), readerPassword.c_str(), message))
+        << message.GetString();
+    EXPECT_FALSE(database.ExecuteSQL("UPDATE currencies SET currency_code = currency_code", message))
+        << "a login with the SELECT right alone changed a table: the server checks no rights";
+    EXPECT_NE(std::string(message.GetString()).find("no permission for UPDATE access to TABLE CURRENCIES"),
+              std::string::npos)
+        << message.GetString();
+    database.Disconnect();
+  }
+
+  std::string reader, readerPassword;
+};
+
+TEST_P(FirebirdRightsTest, ALoginThatMayOnlyReadGetsTheReport) {
+  folder.Write("kesto.ini", "[General]\r\nNETWORK MODE=0\r\n");
+  ExportResult fromLite = Click(GetParam().button, Local(2024, 1, 1), Local(2025, 2, 28), "sqlite.xlsx");
+  ASSERT_EQ(fromLite.outcome, ExportOutcome::Saved) << FirstMessage();
+  ASSERT_NO_FATAL_FAILURE(UseReader());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheReaderCannotWrite());
+  ExportResult fromFb = Click(GetParam().button, Local(2024, 1, 1), Local(2025, 2, 28), "reader.xlsx");
+  ASSERT_EQ(fromFb.outcome, ExportOutcome::Saved) << FirstMessage();
+  EXPECT_TRUE(desktop.messages.empty()) << FirstMessage();
+  EXPECT_EQ(fromFb.rows, fromLite.rows);
+  ExpectSameSheet(ToRows(Read("sqlite.xlsx")), ToRows(Read("reader.xlsx")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, FirebirdRightsTest,
+                         ::testing::Values(ReportCase{"PurchasePayments", IDC_EXPORT_PURCHASE_PAYMENTS, 0, {2, 4}},
+                                           ReportCase{"Sales", IDC_EXPORT_SALES, 13, {6, 9, 12}},
+                                           ReportCase{"OtherExpenses", IDC_EXPORT_OTHER_EXPENSES, 0, {3}}),
+                         [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+class FirebirdSalesRightsTest : public FirebirdRightsTest {};
+
+TEST_P(FirebirdSalesRightsTest, WithoutTheRightToReadTheLinksTheSalesReportIsRefusedNamingTheTable) {
+  ASSERT_NO_FATAL_FAILURE(UseReader("shipment_sales"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheReaderCannotWrite());
+  ExportResult result = Click(IDC_EXPORT_SALES, Local(2024, 1, 1), Local(2025, 2, 28), "reader.xlsx");
+  EXPECT_EQ(result.outcome, ExportOutcome::Failed);
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            "Не удалось подготовить запрос к базе данных: no permission for SELECT access to TABLE SHIPMENT_SALES");
+  EXPECT_FALSE(folder.Exists("reader.xlsx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sales, FirebirdSalesRightsTest,
+                         ::testing::Values(ReportCase{"Sales", IDC_EXPORT_SALES, 13, {6, 9, 12}}),
                          [](const ::testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 }  // namespace

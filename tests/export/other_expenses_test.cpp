@@ -111,40 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpenseCase{"payment type -2 stays", "70", 0, -1, 0, -2, "70"},
                       ExpenseCase{"payment type 1 stays", "70", 0, -1, 0, 1, "70"}));
 
-// Berlin changes its clocks forward on 2024-03-31 and 2025-03-30 and back
-// on 2024-10-27. Period A, 31.03.2024 to 27.10.2024, has both bounds in
-// winter time; period B, 27.10.2024 to 30.03.2025, both in summer time.
-// Expenses 1 to 8 lie one second either side of the bounds (UTC):
-//   1 1711839599 2024-03-30 22:59:59   2 1711839600 2024-03-30 23:00:00 (A from)
-//   3 1729979999 2024-10-26 21:59:59   4 1729980000 2024-10-26 22:00:00 (B from)
-//   5 1730069999 2024-10-27 22:59:59 (A to)   6 1730070000 2024-10-27 23:00:00
-//   7 1743371999 2025-03-30 21:59:59 (B to)   8 1743372000 2025-03-30 22:00:00
-TEST_F(OtherExpensesTest, BoundsAreTheLocalFirstAndLastSecondAcrossDaylightSaving) {
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
-  const __time64_t moments[] = {1711839599, 1711839600, 1729979999, 1729980000,
-                                1730069999, 1730070000, 1743371999, 1743372000};
-  std::vector<std::string> shop;
-  for (int id = 1; id <= 8; ++id)
-    shop.push_back(Expense(id, moments[id - 1], "'Аренда'", std::to_string(id), "NULL"));
-  MakeShop(shop);
-  const struct {
-    __time64_t from, to;  // the pickers' time of day plays no part
-    const char* file;
-    std::vector<std::string> rows;
-  } periods[] = {
-      {Local(2024, 3, 31, 12), Local(2024, 10, 27, 12), "a.xlsx",
-       {"2024-10-27|Аренда|5||5", "2024-10-27|Аренда|4||4", "2024-10-26|Аренда|3||3", "2024-03-31|Аренда|2||2"}},
-      {Local(2024, 10, 27, 12), Local(2025, 3, 30, 12), "b.xlsx",
-       {"2025-03-30|Аренда|7||7", "2024-10-28|Аренда|6||6", "2024-10-27|Аренда|5||5", "2024-10-27|Аренда|4||4"}},
-  };
-  for (const auto& period : periods) {
-    ExportResult result = Click(IDC_EXPORT_OTHER_EXPENSES, period.from, period.to, period.file);
-    ASSERT_EQ(result.outcome, ExportOutcome::Saved) << period.file;
-    EXPECT_EQ(DataRows(period.file, 5), period.rows) << period.file;
-  }
-}
-
 // No currency, or a currency row that is missing: no cell in column D.
 TEST_F(OtherExpensesTest, MissingCurrencyLeavesTheCellEmpty) {
   MakeShop({

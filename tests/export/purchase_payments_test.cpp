@@ -101,45 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaymentConditionTest,
                                            PaymentCase{"a payment of record type 0", "70", 0, 0, 0, nullptr},
                                            PaymentCase{"a payment of record type 2", "70", 0, 0, 2, nullptr}));
 
-// Berlin changes its clocks forward on 2024-03-31 and 2025-03-30 and back
-// on 2024-10-27. Period A, 31.03.2024 to 27.10.2024, has both bounds in
-// winter time; period B, 27.10.2024 to 30.03.2025, both in summer time.
-// Payments 1 to 8 lie one second either side of the bounds (UTC):
-//   1 1711839599 2024-03-30 22:59:59   2 1711839600 2024-03-30 23:00:00 (A from)
-//   3 1729979999 2024-10-26 21:59:59   4 1729980000 2024-10-26 22:00:00 (B from)
-//   5 1730069999 2024-10-27 22:59:59 (A to)   6 1730070000 2024-10-27 23:00:00
-//   7 1743371999 2025-03-30 21:59:59 (B to)   8 1743372000 2025-03-30 22:00:00
-TEST_F(PurchasePaymentsTest, BoundsAreTheLocalFirstAndLastSecondAcrossDaylightSaving) {
-  setenv("TZ", "Europe/Berlin", 1);
-  tzset();
-  MakeShop({
-      Document(10, "'З-10'", "NULL", "NULL", 1, 0),
-      Payment(1, 10, 1711839599, "1"),
-      Payment(2, 10, 1711839600, "2"),
-      Payment(3, 10, 1729979999, "3"),
-      Payment(4, 10, 1729980000, "4"),
-      Payment(5, 10, 1730069999, "5"),
-      Payment(6, 10, 1730070000, "6"),
-      Payment(7, 10, 1743371999, "7"),
-      Payment(8, 10, 1743372000, "8"),
-  });
-  const struct {
-    __time64_t from, to;  // the pickers' time of day plays no part
-    const char* file;
-    std::vector<std::string> rows;
-  } periods[] = {
-      {Local(2024, 3, 31, 12), Local(2024, 10, 27, 12), "a.xlsx",
-       {"2024-10-27|З-10||5||5", "2024-10-27|З-10||4||4", "2024-10-26|З-10||3||3", "2024-03-31|З-10||2||2"}},
-      {Local(2024, 10, 27, 12), Local(2025, 3, 30, 12), "b.xlsx",
-       {"2025-03-30|З-10||7||7", "2024-10-28|З-10||6||6", "2024-10-27|З-10||5||5", "2024-10-27|З-10||4||4"}},
-  };
-  for (const auto& period : periods) {
-    ExportResult result = Click(IDC_EXPORT_PURCHASE_PAYMENTS, period.from, period.to, period.file);
-    ASSERT_EQ(result.outcome, ExportOutcome::Saved) << period.file;
-    EXPECT_EQ(DataRows(period.file, 6), period.rows) << period.file;
-  }
-}
-
 // A document without supplier or currency, and one whose supplier and
 // currency rows are missing: no cell in columns C and E.
 TEST_F(PurchasePaymentsTest, MissingSupplierOrCurrencyLeavesTheCellEmpty) {

@@ -4,9 +4,10 @@
 // link index, which a shop's database need not have:
 //
 //   - the sales report's links come from one statement for the whole
-//     period, which reads the links once: in one pass (a scan, SQLite's
-//     automatic index, a hash join) or by the link index from each sale
-//     line, never a scan of the links for each line; the purchase line and
+//     period, which makes the period's sale line ids once and reads the
+//     links once: in one pass (a scan, in the link index's order where
+//     there is one; a hash join) or by the link index from each sale line
+//     id, never a scan of the links for each line; the purchase line and
 //     document are reached by their keys;
 //   - the sales report reads the payments in one place only: the latest
 //     live payment of a document is worked out once, not again for each
@@ -143,23 +144,23 @@ TEST_P(SQLiteLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   std::vector<std::string> plan = Plan(LinkageText(db));
   SCOPED_TRACE("plan:" + Joined(plan));
   std::vector<std::string> loops = Loops(plan);
-  ASSERT_FALSE(loops.empty());
-  // One loop reaches the links: the outermost, or a search by an index.
+  // The period's sale line ids made once, in one scan of the lines.
+  EXPECT_EQ(Count(plan, "MATERIALIZE sale_lines"), 1);
+  EXPECT_EQ(Count(loops, "SCAN waybill_items"), 1);
+  // The links in one scan (in the order of their index, when the shop has
+  // it), each looking its line's id up in the made ids, never a pass over
+  // the links per line.
   EXPECT_EQ(Count(plan, "shipment_sales"), 1);
-  size_t links = 0;
-  while (links < loops.size() && loops[links].find("shipment_sales") == std::string::npos) ++links;
-  ASSERT_LT(links, loops.size());
-  if (links > 0) {
-    EXPECT_EQ(loops[links].rfind("SEARCH shipment_sales USING ", 0), 0u) << "the links read per line";
-    EXPECT_NE(loops[links].find("INDEX"), std::string::npos) << "the links read per line";
-  }
-  // Only the outermost loop is a scan; the two lines and two documents
-  // and the currency are reached by their keys.
-  EXPECT_EQ(Count(loops, "SCAN"), 1);
-  EXPECT_EQ(loops[0].rfind("SCAN", 0), 0u);
-  EXPECT_EQ(Count(loops, "USING INTEGER PRIMARY KEY"), static_cast<int>(loops.size()) - (links > 0 ? 2 : 1));
-  EXPECT_EQ(loops.size(), 6u);
+  EXPECT_EQ(Count(loops, "SCAN shipment_sales"), 1);
+  EXPECT_EQ(Count(loops, "SEARCH sale_lines USING AUTOMATIC COVERING INDEX (id=?)"), 1);
+  // The other loops reach their row by its key: the line's document, the
+  // purchase line and document, the currency.
+  EXPECT_EQ(Count(loops, "SCAN"), 2);
+  EXPECT_EQ(Count(loops, "USING INTEGER PRIMARY KEY"), 4);
   EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
+  EXPECT_EQ(loops.size(), 7u);
+  // The index gives the links in their order; without it they are sorted.
+  EXPECT_EQ(Count(plan, "USE TEMP B-TREE FOR ORDER BY"), linkIndex ? 0 : 1);
   // The payments once, and no statement run per line.
   EXPECT_EQ(Count(plan, " payments "), 1);
   EXPECT_EQ(Count(plan, "CORRELATED"), 0);
@@ -282,8 +283,10 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   if (!GetParam()) {
     EXPECT_TRUE(natural);
   }
-  // No other table is read whole.
-  EXPECT_EQ(Count(plan, "NATURAL"), 1) << "one stream read whole";
+  // The period's sale line ids made once, from one pass over the lines;
+  // no other table is read whole.
+  EXPECT_EQ(Count(plan, "LOTS SALE_LINES WAYBILL_ITEMS NATURAL"), 1);
+  EXPECT_EQ(Count(plan, "NATURAL"), natural ? 2 : 1) << "no other stream read whole";
   EXPECT_EQ(Count(plan, "PURCHASE_LINES INDEX"), 1);
   EXPECT_EQ(Count(plan, "PURCHASES INDEX"), 1);
   EXPECT_EQ(Count(plan, "CURRENCIES INDEX"), 1);

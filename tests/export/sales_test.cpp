@@ -103,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         SaleLineCase{"no links: one rest row with the whole line", 5, 3, {}, {Rest("5", "450", "76.27")}},
         SaleLineCase{"one link of 3 of 5", 5, 3, {{3, 55}},
                      {Linked("3", "270", "45.76", "165"), Rest("2", "180", "30.51")}},
+        // Both links are of one purchase line: the smaller quantity first.
         SaleLineCase{"links over the quantity: no rest row", 5, 3, {{4, 60}, {3, 55}},
-                     {Linked("4", "360", "61.02", "240"), Linked("3", "270", "45.76", "165")}},
+                     {Linked("3", "270", "45.76", "165"), Linked("4", "360", "61.02", "240")}},
         SaleLineCase{"rest of 0.0005: no rest row", 5.0005, 3, {{5, 60}},
                      // d = 50 / 5.0005 = 9.99900, (100 - d) * 5 = 450.00499... shows
                      // 450.00; v * 5 = 76.2624 shows 76.26.

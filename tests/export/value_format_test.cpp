@@ -4,6 +4,7 @@
 #include "export/value_format.h"
 #include "tests/common/components.h"
 #include "tests/common/locale_guard.h"
+#include "tests/common/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,10 @@ namespace {
 // Keeps the process's time zone and gives it back after the test.
 class ValueFormatTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("TZ");
-    m_hadZone = old != nullptr;
-    if (old) m_oldZone = old;
-  }
-  void TearDown() override {
-    if (m_hadZone)
-      setenv("TZ", m_oldZone.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  static void UseZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
+  static void UseZone(const char* zone) { TimeZoneGuard::Use(zone); }
 
  private:
-  bool m_hadZone = false;
-  std::string m_oldZone;
+  TimeZoneGuard m_zone;
 };
 
 struct FormatCase {

@@ -1,7 +1,8 @@
 // Rows fetched ahead on a thread of their own: every row and NULL as the
 // server gave it, across many chunks and with rows too wide for more than
 // one to a chunk; a failure after the rows before it; a statement reset and
-// run again half-way; two statements and BLOBs read while both fetch ahead.
+// run again half-way; two statements and BLOBs read while both fetch ahead;
+// the transaction committed under a statement that fetches ahead.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,35 @@ TEST_F(FirebirdReadAheadTest, TwoStatementsAndTheirBlobsReadTogether) {
   // Closed while the other still stands: the transaction is the first's.
   Release(down);
   Release(up);
+}
+
+// The recordset that started the transaction commits it when it closes,
+// which closes the other's cursor while that one reads ahead: the other
+// gives the rows it already holds, in order, then ends on the server's
+// reason, and closes without waiting on anything.
+TEST_F(FirebirdReadAheadTest, TheTransactionsOwnerClosingEndsAReadAheadAfterTheRowsItHolds) {
+  MakeNumbers(4);
+  ASSERT_FALSE(m_db.IsInTransaction());
+  CAbstractRecordset* owner = Query("select n from nums order by n");
+  CAbstractRecordset* reader = Query("select n from nums order by n desc");
+  ASSERT_TRUE(owner && reader);
+  ASSERT_TRUE(owner->Fetch());
+  // From the second row on the reader fetches ahead, at most 4 chunks of
+  // 256 rows; the owner closes while it does.
+  int rows = 0;
+  for (; rows < 3; ++rows) {
+    ASSERT_TRUE(reader->Fetch());
+    ASSERT_EQ(reader->GetInt(0), 9999 - rows);
+  }
+  Release(owner);
+  EXPECT_FALSE(m_db.IsInTransaction()) << "the owner's Close committed the transaction";
+  for (; reader->Fetch(); ++rows) ASSERT_EQ(reader->GetInt(0), 9999 - rows);
+  EXPECT_LT(rows, 10000) << "the commit ended the reader's cursor";
+  CString error;
+  EXPECT_TRUE(reader->GetFetchError(error)) << "the end of the reader's rows was a failure, not the last row";
+  EXPECT_FALSE(error.IsEmpty());
+  EXPECT_FALSE(reader->Fetch());
+  Release(reader);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
@@ -86,8 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"SizeLimitCutsDefault", "General", "Absent", "Lumora", 4, "Lum"},
                       // Six Cyrillic letters are 12 bytes; 5 bytes fit two letters, not half a third.
                       ReadCase{"CutKeepsWholeCharacters", "General", "Cyrillic", "", 6, "Лю"},
-                      // Bytes that are not UTF-8 are cut at the limit itself.
-                      ReadCase{"CutOfLegacyBytesAtTheLimit", "General", "Legacy", "", 6, "\xC6\xE5\xB8\xB8\xB8"},
+                      // A value that is not UTF-8 is Windows-1251: its letters come as
+                      // UTF-8 ("Жеёёёёё"), cut at a whole character.
+                      ReadCase{"LegacyBytesAreTheirLetters", "General", "Legacy", "", 100, "Жеёёёёё"},
+                      ReadCase{"CutOfLegacyLettersKeepsWholeCharacters", "General", "Legacy", "", 6, "Же"},
                       ReadCase{"CutBeforeAFourByteCharacter", "General", "Emoji", "", 6, "ab"},
                       ReadCase{"SizeOneGivesEmpty", "General", "Long", "", 1, ""}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
@@ -138,45 +141,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt,
                                            // Kept modulo 2^32, as a 32-bit value.
                                            IntCase{"4294967295", -1}, IntCase{"2147483648", INT32_MIN}));
 
-TEST(ProfileWrite, ReplacesValueAndKeepsEveryOtherLine) {
+// Writes, each followed by the whole file it leaves, byte for byte, and by
+// what a read of the key then gives.
+struct WriteStep {
+  const char* section;
+  const char* key;    // null: the whole section goes
+  const char* value;  // null: the key goes
+  const char* after;
+};
+
+struct WriteCase {
+  const char* name;
+  const char* before;  // null: no file yet
+  std::vector<WriteStep> steps;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileWrites : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrites, LeaveTheFileAsWritten) {
+  const WriteCase& c = GetParam();
   TempFolder folder;
-  folder.Write("export1c.ini", "; mine\r\n[General]\r\nDate start = 5\r\nOther=x\r\n[Z]\r\nDate start=9\r\n");
-  EXPECT_TRUE(WritePrivateProfileStringA("General", "date START", "1704067200", folder.Path("export1c.ini").c_str()));
-  EXPECT_EQ(folder.Read("export1c.ini"), "; mine\r\n[General]\r\ndate START=1704067200\r\nOther=x\r\n[Z]\r\nDate start=9\r\n");
+  const std::string path = folder.Path("export1c.ini");
+  if (c.before) folder.Write("export1c.ini", c.before);
+  for (const WriteStep& step : c.steps) {
+    EXPECT_TRUE(WritePrivateProfileStringA(step.section, step.key, step.value, path.c_str()));
+    EXPECT_EQ(folder.Read("export1c.ini"), step.after);
+    if (!step.key) continue;
+    char read[256];
+    GetPrivateProfileStringA(step.section, step.key, "(none)", read, sizeof read, path.c_str());
+    EXPECT_STREQ(read, step.value ? step.value : "(none)");
+  }
 }
 
-TEST(ProfileWrite, AddsKeyAfterTheSectionsLastKey) {
-  TempFolder folder;
-  folder.Write("a.ini", "[General]\nDate start=1\n\n[Z]\nk=v");
-  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date stop", "2", folder.Path("a.ini").c_str()));
-  EXPECT_EQ(folder.Read("a.ini"), "[General]\nDate start=1\nDate stop=2\n\n[Z]\nk=v");
-}
-
-TEST(ProfileWrite, AddsSectionToAFileWithoutALastLineEnd) {
-  TempFolder folder;
-  folder.Write("a.ini", "[Z]\nk=v");
-  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date stop", "2", folder.Path("a.ini").c_str()));
-  EXPECT_EQ(folder.Read("a.ini"), "[Z]\nk=v\n[General]\nDate stop=2\n");
-}
-
-TEST(ProfileWrite, CreatesFileWithCrLfLines) {
-  TempFolder folder;
-  std::string path = folder.Path("export1c.ini");
-  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date start", "-5", path.c_str()));
-  EXPECT_TRUE(WritePrivateProfileStringA("General", "Date stop", "7", path.c_str()));
-  EXPECT_EQ(folder.Read("export1c.ini"), "[General]\r\nDate start=-5\r\nDate stop=7\r\n");
-  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("General", "Date start", -1, path.c_str())), -5);
-}
-
-TEST(ProfileWrite, NullValueRemovesKeyNullKeyRemovesSection) {
-  TempFolder folder;
-  std::string path = folder.Path("a.ini");
-  folder.Write("a.ini", "[A]\nx=1\ny=2\n[B]\nz=3\n");
-  EXPECT_TRUE(WritePrivateProfileStringA("A", "x", nullptr, path.c_str()));
-  EXPECT_EQ(folder.Read("a.ini"), "[A]\ny=2\n[B]\nz=3\n");
-  EXPECT_TRUE(WritePrivateProfileStringA("a", nullptr, nullptr, path.c_str()));
-  EXPECT_EQ(folder.Read("a.ini"), "[B]\nz=3\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileWrites,
+    ::testing::Values(
+        WriteCase{"ReplacesValueAndKeepsEveryOtherLine",
+                  "; mine\r\n[General]\r\nDate start = 5\r\nOther=x\r\n[Z]\r\nDate start=9\r\n",
+                  {{"General", "date START", "1704067200",
+                    "; mine\r\n[General]\r\ndate START=1704067200\r\nOther=x\r\n[Z]\r\nDate start=9\r\n"}}},
+        WriteCase{"AddsKeyAfterTheSectionsLastKey",
+                  "[General]\nDate start=1\n\n[Z]\nk=v",
+                  {{"General", "Date stop", "2", "[General]\nDate start=1\nDate stop=2\n\n[Z]\nk=v"}}},
+        WriteCase{"AddsSectionToAFileWithoutALastLineEnd",
+                  "[Z]\nk=v",
+                  {{"General", "Date stop", "2", "[Z]\nk=v\n[General]\nDate stop=2\n"}}},
+        WriteCase{"CreatesFileWithCrLfLines",
+                  nullptr,
+                  {{"General", "Date start", "-5", "[General]\r\nDate start=-5\r\n"},
+                   {"General", "Date stop", "7", "[General]\r\nDate start=-5\r\nDate stop=7\r\n"}}},
+        WriteCase{"NullValueRemovesKeyNullKeyRemovesSection",
+                  "[A]\nx=1\ny=2\n[B]\nz=3\n",
+                  {{"A", "x", nullptr, "[A]\ny=2\n[B]\nz=3\n"}, {"a", nullptr, nullptr, "[B]\nz=3\n"}}}),
+    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileWrite, FolderThatIsAFileFailsAndCreatesNothing) {
   // A path under a regular file cannot be written, even by root.

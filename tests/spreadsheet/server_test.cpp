@@ -427,7 +427,7 @@ TEST_F(SaveCutShortTest, AFileSizeLimitFailsTheSaveAndLeavesNothing) {
 // reachable. It answers with the HRESULT and what is left in the folder of
 // the path.
 TEST_F(SaveCutShortTest, AFullTemporaryFolderFailsASaveThereAndNoOther) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  BREVAN_REQUIRE_ROOT("a small file system of its own (mount)");
   ASSERT_NO_FATAL_FAILURE(FillSheet());
   auto saveWithSmallTmp = [&](const std::string& folder) {
     return RunInChild([&] {

@@ -6,25 +6,13 @@
 #include <string>
 
 #include "platform/win32/comerror.h"
+#include "tests/common/time_zone.h"
 
 namespace {
 // Runs a test in a named time zone and restores the old one after it.
 class DayBounds : public ::testing::Test {
  protected:
-  void UseZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  void SetUp() override {
-    const char* old = std::getenv("TZ");
-    m_had = old != nullptr;
-    if (old) m_old = old;
-  }
-  void TearDown() override {
-    if (m_had) setenv("TZ", m_old.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
+  void UseZone(const char* tz) { TimeZoneGuard::Use(tz); }
 
   static std::string Local(__time64_t t) {
     struct tm f;
@@ -59,8 +47,7 @@ class DayBounds : public ::testing::Test {
   }
 
  private:
-  bool m_had = false;
-  std::string m_old;
+  TimeZoneGuard m_zone;
 };
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include "support/shop_folder.h"
 #include "tests/common/components.h"
 #include "tests/common/temp_folder.h"
+#include "tests/common/time_zone.h"
 #include "tests/ui/display.h"
 #include "tests/ui/x_windows.h"
 
@@ -616,10 +617,7 @@ TEST_F(GuiTest, TypedDateReachesTheModelFieldByField) {
 // the start of 1970 in UTC): the date held comes back, and the field being
 // edited stays focused, so the next Up steps the year, not the day.
 TEST_F(GuiTest, ADateTheModelRefusesKeepsTheFieldBeingEdited) {
-  const char* oldZone = getenv("TZ");
-  const std::string savedZone = oldZone ? oldZone : "";
-  setenv("TZ", "Europe/Moscow", 1);
-  tzset();
+  TimeZoneGuard moscow("Europe/Moscow");
   __time64_t from = CTime(2024, 1, 1, 0, 30, 0).GetTime();
   std::ofstream(folder / "export1c.ini") << "[General]\r\nDate start=" << from << "\r\nDate stop=" << from << "\r\n";
   using Key = DisplayDriver::Key;
@@ -643,9 +641,6 @@ TEST_F(GuiTest, ADateTheModelRefusesKeepsTheFieldBeingEdited) {
     dlg.DoModal();
   }
   EXPECT_TRUE(ran);
-  if (oldZone) setenv("TZ", savedZone.c_str(), 1);
-  else unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

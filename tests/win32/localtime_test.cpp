@@ -4,30 +4,10 @@
 
 #include <cstdlib>
 
-namespace {
-class InTimeZone {
- public:
-  explicit InTimeZone(const char* tz) {
-    const char* old = std::getenv("TZ");
-    m_had = old != nullptr;
-    if (old) m_old = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~InTimeZone() {
-    if (m_had) setenv("TZ", m_old.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool m_had = false;
-  std::string m_old;
-};
-}  // namespace
+#include "tests/common/time_zone.h"
 
 TEST(LocalTime, RangeIsFrom1970ToTheEndOfYear3000) {
-  InTimeZone utc("UTC");
+  TimeZoneGuard utc("UTC");
   struct Case {
     __time64_t t;
     bool ok;
@@ -45,7 +25,7 @@ TEST(LocalTime, RangeIsFrom1970ToTheEndOfYear3000) {
 }
 
 TEST(LocalTime, MakeTimeRefusesWhatLiesOutsideTheRange) {
-  InTimeZone moscow("Europe/Moscow");
+  TimeZoneGuard moscow("Europe/Moscow");
   struct tm before1970 = {};
   before1970.tm_year = 69;
   before1970.tm_mon = 11;
