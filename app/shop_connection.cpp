@@ -16,7 +16,9 @@
 #include "platform/win32/lasterror.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
+#include "support/settings_file_check.h"
 #include "support/settings_files.h"
+#include "support/shop_folder.h"
 
 namespace {
 
@@ -40,34 +42,6 @@ CString OrDefault(const CString& value, const char* defaultValue) {
 // to the first other character; no digits gives 0.
 long NetworkModeNumber(const CString& text) { return std::strtol(text, nullptr, 10); }
 
-// FALSE with the reason when kesto.ini is there but cannot be read, or is
-// a folder: its settings would silently fall back to their defaults (local
-// mode), and the person would be told about a kesto.db the shop never
-// used. A missing file is no error: the defaults are the shop program's
-// own.
-BOOL CheckSettingsReadable(const CString& path, CString& error) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  bool readable = ::GetFileAttributesExA(path, GetFileExInfoStandard, &data);
-  if (!readable && (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)) return TRUE;
-  if (readable && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error.Format("файл настроек магазина %s не удаётся прочитать: это папка, а не файл", path.GetString());
-    return FALSE;
-  }
-  if (readable) {
-    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    char byte;
-    DWORD read = 0;
-    readable = file != INVALID_HANDLE_VALUE && ::ReadFile(file, &byte, 1, &read, nullptr);
-    const DWORD why = GetLastError();
-    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-    SetLastError(why);
-  }
-  if (readable) return TRUE;
-  error.Format("файл настроек магазина %s не удаётся прочитать: %s", path.GetString(), SystemErrorText(GetLastError()));
-  return FALSE;
-}
-
 // A port written after a colon ("127.0.0.1:3051"), the way most programs
 // write it; Firebird reads the colon as the start of the database path.
 bool AddressHasColonPort(const CString& address) {
@@ -87,8 +61,12 @@ CAbstractDatabase* NewNetworkDatabase() { return g_networkFactory ? g_networkFac
 void SetNetworkDatabaseFactory(NetworkDatabaseFactory factory) { g_networkFactory = factory; }
 
 BOOL CBrevanApp::OpenShopDatabase(CString& error) {
+  // A settings file that cannot be read leaves what it names unknown: the
+  // shop folder of the program's own settings, unless the command line
+  // named one, and the shop's connection in kesto.ini.
+  if (!IsShopFolderGivenOnCommandLine() && !CheckShopFolderSettingsReadable(error)) return FALSE;
   CString iniPath = SettingsFilePath(SettingsFile::ShopProgram);
-  if (!CheckSettingsReadable(iniPath, error)) return FALSE;
+  if (!CheckSettingsFileReadable(iniPath, "файл настроек магазина", error)) return FALSE;
   CString networkMode = ReadSetting("NETWORK MODE", "0", iniPath);
   CString serverAddress = ReadSetting("FIREBIRD SERVER ADDRESS", kLoopbackHost, iniPath);
   CString databaseName = OrDefault(ReadSetting("FIREBIRD DATABASE", "Lumora", iniPath), "Lumora");

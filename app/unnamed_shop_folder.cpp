@@ -5,8 +5,10 @@
 #include "support/shop_folder.h"
 
 BOOL IsShopFolderUnnamed(FolderOption folderOption) {
+  // A settings file that cannot be read may name one: the connection says so.
+  CString unreadable;
   return folderOption == FolderOption::NotGiven && GetConfiguredShopFolder().IsEmpty() &&
-         !IsShopProgramFolder(GetProgramFolder());
+         CheckShopFolderSettingsReadable(unreadable) && !IsShopProgramFolder(GetProgramFolder());
 }
 
 CString HowToNameTheShopFolder(const CString& command) {

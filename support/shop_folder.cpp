@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/user_folders.h"
 #include "support/file_helpers.h"
 #include "support/program_folder.h"
+#include "support/settings_file_check.h"
 #include "support/settings_files.h"
 
 namespace {
@@ -45,6 +47,17 @@ CString GetConfiguredShopFolder(CString* settingsFile) {
     return folder;
   }
   return CString();
+}
+
+BOOL IsShopFolderGivenOnCommandLine() {
+  const char* folder = GetProgramFolderOverride();
+  return folder && GetConfiguredShopFolder() != folder;
+}
+
+BOOL CheckShopFolderSettingsReadable(CString& error) {
+  for (SettingsFile file : {SettingsFile::UserShopFolder, SettingsFile::MachineShopFolder})
+    if (!CheckSettingsFileReadable(SettingsFilePath(file), "файл настроек программы", error)) return FALSE;
+  return TRUE;
 }
 
 BOOL IsShopProgramFolder(const CString& folder) {

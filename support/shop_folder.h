@@ -20,6 +20,15 @@
 // receives the file that named it.
 CString GetConfiguredShopFolder(CString* settingsFile = nullptr);
 
+// TRUE when the program folder in use is not the one the settings name
+// (nor, without one, the program's own): --folder gave it.
+BOOL IsShopFolderGivenOnCommandLine();
+
+// FALSE with the reason when a settings file that may name the shop folder
+// (the user's or the machine's brevan.ini) is there but cannot be read:
+// the shop folder it names, if any, cannot be known.
+BOOL CheckShopFolderSettingsReadable(CString& error);
+
 // The shop program's folder holds its program kesto.exe, its settings
 // kesto.ini or its database kesto.db (a shop on this system may have no
 // kesto.exe: it runs elsewhere and shares its folder).

@@ -835,3 +835,67 @@ INSTANTIATE_TEST_SUITE_P(Faults, LocalFaultTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The program's own settings file, ~/.config/brevan/brevan.ini, that names
+// the shop folder when the command line does not: one that cannot be read
+// (a folder in its place, a file of another user) is named in the message,
+// rather than the program's own folder taken for the shop's; one with a
+// UTF-8 mark is read through it.
+TEST(ShopFolderSettingsTest, AnUnreadableFileIsNamedAndAMarkedOneIsRead) {
+  TempFolder home, shop, out;
+  ASSERT_EQ(mkdir(home.Path(".config").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.Path(".config/brevan").c_str(), 0755), 0);
+  const std::string settings = home.Path(".config/brevan/brevan.ini");
+  std::string error;
+  ASSERT_TRUE(MakeSQLiteShop(shop.Path("kesto.db"),
+                             {"INSERT INTO currencies (id, currency_code) VALUES (1, 'RUB')",
+                              "INSERT INTO expenses (id, expense_date, name, cost, currency_id, is_deleted, "
+                              "record_type, expense_type_id, payment_type) VALUES (7, 1709629200, 'Аренда', 5000, 1, "
+                              "0, -1, 1, 1)"},
+                             &error))
+      << error;
+  ASSERT_EQ(chmod(out.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
+  const std::vector<std::string> environment = {"TZ=Europe/Moscow", "HOME=" + home.path(),
+                                                "XDG_CONFIG_HOME=" + home.Path(".config"),
+                                                "BREVAN_TEST_SYSTEM_SETTINGS=" + home.Path("none.ini")};
+  const std::vector<std::string> arguments = {"export", "expenses", "--from", "2024-03-01", "--to", "2024-03-31",
+                                              "--output", out.Path("report.xlsx")};
+  const std::string kConnect = "Не удалось подключиться к базе данных: ";
+
+  // A folder in its place.
+  ASSERT_EQ(mkdir(settings.c_str(), 0755), 0);
+  BrevanRun run = RunBrevan(arguments, out.path(), environment);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, kConnect + "файл настроек программы " + settings + " не удаётся прочитать: это папка, а не файл\n");
+  // --folder names the shop: the settings file plays no part.
+  std::vector<std::string> withFolder = arguments;
+  withFolder.insert(withFolder.end(), {"--folder", shop.path()});
+  run = RunBrevan(withFolder, out.path(), environment);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(unlink(out.Path("report.xlsx").c_str()), 0);
+  ASSERT_EQ(rmdir(settings.c_str()), 0);
+
+  // A file its reader may not read: brevan runs as the user nobody.
+  home.Write(".config/brevan/brevan.ini", "[General]\r\nshop folder=" + shop.path() + "\r\n");
+  ASSERT_EQ(chmod(settings.c_str(), 0600), 0);
+  std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                       BREVAN_EXECUTABLE};
+  asNobody.insert(asNobody.end(), arguments.begin(), arguments.end());
+  ChildProcess nobody(asNobody, out.path(), environment);
+  run = nobody.Wait(60);
+  ASSERT_NE(run.status, 127) << "setpriv: " << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, kConnect + "файл настроек программы " + settings + " не удаётся прочитать: Отказано в доступе.\n");
+
+  // Saved with a UTF-8 mark (Notepad's "UTF-8"): the shop folder is found.
+  home.Write(".config/brevan/brevan.ini", "\xEF\xBB\xBF[General]\r\nshop folder=" + shop.path() + "\r\n");
+  run = RunBrevan(arguments, out.path(), environment);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, out.Path("report.xlsx") + ": 1 строка за 01.03.2024–31.03.2024\n");
+  EXPECT_EQ(FolderNames(out.path()), std::set<std::string>{"report.xlsx"});
+}
+
+}  // namespace

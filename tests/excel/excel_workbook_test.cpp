@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "excel/excel.h"
+#include "excel/exec_excel_command.h"
+#include "platform/spreadsheet/spool.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/user_folders.h"
 #include "platform/com/dispatch_object.h"
 #include "platform/spreadsheet/spreadsheet_server.h"
 #include "tests/common/components.h"
@@ -18,6 +22,7 @@ namespace {
 
 class CExcelProbe : public CExcel {
  public:
+  using CExcel::m_pApplication;
   using CExcel::m_strFileName;
 };
 
@@ -101,6 +106,34 @@ TEST_F(ExcelWorkbookTest, AReportReadsBackAsWritten) {
   const std::map<std::string, std::string> widths = {{"A", "13.7109"}, {"B", "17.7109"}, {"C", "44.7109"},
                                                      {"D", "13.7109"}, {"E", "8.71094"}, {"F", "22.7109"}};
   EXPECT_EQ(widths, content.widths);
+}
+
+// The folder the caller names for the workbook's data reaches the instance
+// as its DefaultFilePath, where the server spools; none named leaves the
+// server's own default.
+TEST_F(ExcelWorkbookTest, TheWorkFolderIsTheInstancesDefaultFilePath) {
+  const std::string folder = m_folder.File("Отчёты");
+  CExcel::SetWorkFolder(folder.c_str());
+  EXPECT_EQ(std::string(CExcel::WorkFolder()), folder);
+  {
+    CExcelProbe excel;
+    CString error;
+    ASSERT_TRUE(excel.StartExcel(error)) << error.GetString();
+    EXPECT_EQ(spreadsheet::SpoolFolder(), folder);
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_TRUE(ExecExcelCommand(DISPATCH_PROPERTYGET, &result, excel.m_pApplication, u"DefaultFilePath", error, 0))
+        << error.GetString();
+    ASSERT_EQ(result.vt, VT_BSTR);
+    char text[4096];
+    int length = WideCharToMultiByte(CP_UTF8, 0, result.bstrVal, static_cast<int>(SysStringLen(result.bstrVal)),
+                                     text, sizeof text, nullptr, nullptr);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(length)), folder);
+    VariantClear(&result);
+  }
+  CExcel::SetWorkFolder("");
+  spreadsheet::SetSpoolFolder("");
+  EXPECT_EQ(std::string(CExcel::WorkFolder()), std::string(GetDefaultWorkFolder()));
 }
 
 TEST_F(ExcelWorkbookTest, SavingWhereNoFileCanBeWrittenFailsAndLeavesNothing) {
