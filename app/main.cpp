@@ -17,8 +17,9 @@
 #include "app/brevan_app.h"
 #include "app/export_command.h"
 #include "app/process_settings.h"
-#include "platform/ui/wx_desktop.h"
+#include "platform/ui/display_desktop.h"
 #include "platform/win32/files.h"
+#include "platform/win32/program_entry.h"
 #include "support/shop_folder.h"
 #include "support/text_helpers.h"
 
@@ -51,7 +52,7 @@ int BadCommandLine(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int BrevanMain(int argc, char** argv) {
   ApplyProcessSettings();
   // The shop folder that the settings name; a --folder of the command line
   // (the dialog's below, the export's in its own parser) comes before it.
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   if (!folder.empty()) SetProgramFolderOverride(folder.c_str());
 
   std::string error;
-  std::unique_ptr<DisplayDesktop> desktop = CreateWxDesktop(argc, argv, &error);
+  std::unique_ptr<DisplayDesktop> desktop = CreateDisplayDesktop(argc, argv, &error);
   if (!desktop) {
     std::fprintf(stderr, "brevan: %s\n", error.c_str());
     return 1;

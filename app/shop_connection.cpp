@@ -14,6 +14,7 @@
 #include "platform/win32/file_io.h"
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/path_text.h"
 #include "platform/win32/profile.h"
 #include "support/program_folder.h"
 #include "support/settings_file_check.h"
@@ -80,7 +81,7 @@ BOOL CBrevanApp::OpenShopDatabase(CString& error) {
     // on the disk that is to take the workbook: $TMPDIR plays no part.
     SetSQLiteTemporaryFolder(CExcel::WorkFolder().GetString());
     m_pDatabase = new CSQLiteDatabase(SQLiteAccess::ReadOnly);
-    connected = m_pDatabase->Connect(GetProgramFolder() + "/kesto.db", "", "", error);
+    connected = m_pDatabase->Connect(CString(JoinedPath(GetProgramFolder().GetString(), "kesto.db").c_str()), "", "", error);
   } else {
     m_pDatabase = NewNetworkDatabase();
     // Nothing is added or trimmed: an empty address gives ":" + database.

@@ -19,8 +19,44 @@ endfunction()
 
 # Embeds a product version into an executable, the way a version resource
 # sits in a Windows program file: GetFileVersionInfoA reads it back from the
-# ELF section ".brevan_version".
+# ELF section ".brevan_version" on Linux, and from the real VERSIONINFO
+# resource on Windows.
 function(brevan_embed_version target major minor patch build)
+  if(WIN32)
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+    file(WRITE "${out}.in"
+"// generated: product version of ${target}
+#include <winver.h>
+1 VERSIONINFO
+FILEVERSION ${major},${minor},${patch},${build}
+PRODUCTVERSION ${major},${minor},${patch},${build}
+FILEFLAGSMASK 0x3F
+FILEFLAGS 0
+FILEOS VOS_NT_WINDOWS32
+FILETYPE VFT_APP
+FILESUBTYPE 0
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"041904B0\"
+    BEGIN
+      VALUE \"ProductName\", \"Brevan\"
+      VALUE \"FileDescription\", \"Brevan\"
+      VALUE \"ProductVersion\", \"${major}.${minor}.${patch}.${build}\"
+      VALUE \"FileVersion\", \"${major}.${minor}.${patch}.${build}\"
+      VALUE \"OriginalFilename\", \"${target}.exe\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x419, 1200
+  END
+END
+")
+    configure_file("${out}.in" "${out}" COPYONLY)
+    target_sources(${target} PRIVATE "${out}")
+    return()
+  endif()
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.c")
   file(WRITE "${out}.in"
 "/* generated: product version of ${target} */

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/firebird_client.h"
+
 namespace {
 const unsigned short kBlobPiece = 1024;
 }  // namespace
@@ -13,7 +15,7 @@ BOOL ReadFirebirdBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC
   if (maxBytes > kMaxFirebirdBlobBytes) maxBytes = kMaxFirebirdBlobBytes;
   ISC_STATUS_ARRAY status;
   isc_blob_handle blob = 0;
-  if (isc_open_blob2(status, attachment, transaction, &blob, &id, 0, nullptr)) return FALSE;
+  if (FirebirdCalls().isc_open_blob2(status, attachment, transaction, &blob, &id, 0, nullptr)) return FALSE;
 
   char piece[kBlobPiece];
   char* buffer = *data;
@@ -21,7 +23,7 @@ BOOL ReadFirebirdBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC
   bool failed = false;
   for (;;) {
     unsigned short length = 0;
-    ISC_STATUS result = isc_get_segment(status, &blob, &length, sizeof piece, piece);
+    ISC_STATUS result = FirebirdCalls().isc_get_segment(status, &blob, &length, sizeof piece, piece);
     if (result != 0 && result != isc_segment) {
       failed = result != isc_segstr_eof;
       break;
@@ -51,7 +53,7 @@ BOOL ReadFirebirdBlob(isc_db_handle* attachment, isc_tr_handle* transaction, ISC
     total += length;
     buffer[total] = '\0';
   }
-  isc_close_blob(status, &blob);
+  FirebirdCalls().isc_close_blob(status, &blob);
 
   if (failed) {
     // Part of a BLOB is not its value. The caller's buffer (grown, perhaps

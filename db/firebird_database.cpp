@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "db/database_activity.h"
+#include "db/firebird_client.h"
 #include "support/utf8.h"
 
 static_assert(std::is_same<isc_db_handle, unsigned int>::value, "the header keeps client handles as unsigned int");
@@ -31,7 +32,7 @@ int RefuseShutdownOnSignal(const int reason, const int /*mask*/, void* /*arg*/) 
 void RefuseClientShutdownOnSignals() {
   static const bool registered = [] {
     ISC_STATUS_ARRAY status;
-    return fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr) == 0;
+    return FirebirdCalls().fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr) == 0;
   }();
   (void)registered;
 }
@@ -41,7 +42,7 @@ CFireBirdDatabase::~CFireBirdDatabase() {
   std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   if (m_hAttachment != 0 && m_hTransaction == 0) {
     ISC_STATUS_ARRAY status;
-    if (isc_detach_database(status, &m_hAttachment) == 0) m_hAttachment = 0;
+    if (FirebirdCalls().isc_detach_database(status, &m_hAttachment) == 0) m_hAttachment = 0;
   }
 }
 
@@ -58,7 +59,7 @@ CString CFireBirdDatabase::GetStatusText(const intptr_t* status) {
   // 1024-byte buffer whatever the caller gives it.
   char message[1024];
   const ISC_STATUS* cursor = status;
-  while (fb_interpret(message, sizeof message, &cursor) > 0) {
+  while (FirebirdCalls().fb_interpret(message, sizeof message, &cursor) > 0) {
     text += message;
     text += "; ";
   }
@@ -101,6 +102,9 @@ BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const ch
     error = "Already connected to the database: disconnect before connecting again";
     return FALSE;
   }
+  // Without the client (a Windows shop on SQLite has none) nothing else
+  // can be done; the reason names the library and what to install.
+  if (!FindFirebirdClient(&error)) return FALSE;
   RefuseClientShutdownOnSignals();
   char* name = AnsiToUtf8(database ? database : "");
   char* userUtf8 = AnsiToUtf8(user ? user : "");
@@ -111,7 +115,7 @@ BOOL CFireBirdDatabase::Connect(const char* database, const char* user, const ch
     ISC_STATUS_ARRAY status;
     const auto start = std::chrono::steady_clock::now();
     const ISC_STATUS attached =
-        isc_attach_database(status, 0, name, &m_hAttachment, static_cast<short>(buffer.size()), buffer.data());
+        FirebirdCalls().isc_attach_database(status, 0, name, &m_hAttachment, static_cast<short>(buffer.size()), buffer.data());
     NoteDatabaseAnswer();
     if (attached) {
       error = GetStatusText(status);
@@ -136,7 +140,7 @@ BOOL CFireBirdDatabase::Disconnect() {
   std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   if (m_hTransaction != 0) return FALSE;
   ISC_STATUS_ARRAY status;
-  if (isc_detach_database(status, &m_hAttachment)) return FALSE;
+  if (FirebirdCalls().isc_detach_database(status, &m_hAttachment)) return FALSE;
   m_hAttachment = 0;
   return TRUE;
 }
@@ -144,7 +148,7 @@ BOOL CFireBirdDatabase::Disconnect() {
 BOOL CFireBirdDatabase::StartTransaction(const char* options, int length, CString& error) {
   std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   ISC_STATUS_ARRAY status;
-  if (isc_start_transaction(status, &m_hTransaction, 1, &m_hAttachment, length, options)) {
+  if (FirebirdCalls().isc_start_transaction(status, &m_hTransaction, 1, &m_hAttachment, length, options)) {
     error = GetStatusText(status);
     m_hTransaction = 0;
     return FALSE;
@@ -155,7 +159,7 @@ BOOL CFireBirdDatabase::StartTransaction(const char* options, int length, CStrin
 void CFireBirdDatabase::RollbackQuietly() {
   std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   ISC_STATUS_ARRAY status;
-  isc_rollback_transaction(status, &m_hTransaction);
+  FirebirdCalls().isc_rollback_transaction(status, &m_hTransaction);
   m_hTransaction = 0;
 }
 
@@ -170,8 +174,8 @@ BOOL CFireBirdDatabase::BeginTransaction(CString& error) {
 BOOL CFireBirdDatabase::EndOpenTransaction(TransactionEnd end, CString& error) {
   std::lock_guard<std::recursive_mutex> calls(m_clientCalls);
   ISC_STATUS_ARRAY status;
-  ISC_STATUS result = end == TransactionEnd::Commit ? isc_commit_transaction(status, &m_hTransaction)
-                                                    : isc_rollback_transaction(status, &m_hTransaction);
+  ISC_STATUS result = end == TransactionEnd::Commit ? FirebirdCalls().isc_commit_transaction(status, &m_hTransaction)
+                                                    : FirebirdCalls().isc_rollback_transaction(status, &m_hTransaction);
   // A refused end keeps the handle: the transaction is still open.
   if (result) {
     error = GetStatusText(status);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/database_activity.h"
+#include "db/firebird_client.h"
 #include "db/firebird_sqlda.h"
 #include "db/firebird_values.h"
 
@@ -122,7 +123,7 @@ struct CFireBirdReadAhead::Impl {
     while (chunk.count < chunkRows && !stopping.load(std::memory_order_relaxed)) {
       ISC_STATUS_ARRAY status;
       std::unique_lock<std::recursive_mutex> calls(*clientCalls);
-      const ISC_STATUS result = isc_dsql_fetch(status, &statement, SQLDA_VERSION1, area);
+      const ISC_STATUS result = FirebirdCalls().isc_dsql_fetch(status, &statement, SQLDA_VERSION1, area);
       NoteDatabaseAnswer();
       if (result == 0) {
         calls.unlock();

@@ -9,6 +9,7 @@
 
 #include "db/database_activity.h"
 #include "db/firebird_blob.h"
+#include "db/firebird_client.h"
 #include "db/firebird_database.h"
 #include "db/firebird_sqlda.h"
 #include "db/firebird_values.h"
@@ -68,7 +69,7 @@ CFireBirdRecordset::~CFireBirdRecordset() { Close(); }
 BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
   std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   ISC_STATUS_ARRAY status;
-  if (isc_dsql_allocate_statement(status, &m_pDatabase->m_hAttachment, &m_hStatement)) {
+  if (FirebirdCalls().isc_dsql_allocate_statement(status, &m_pDatabase->m_hAttachment, &m_hStatement)) {
     error = m_pDatabase->GetStatusText(status);
     m_hStatement = 0;
     return FALSE;
@@ -84,7 +85,7 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     return FALSE;
   }
   const ISC_STATUS prepared =
-      isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, CFireBirdDatabase::kDialect, Area(m_resultArea));
+      FirebirdCalls().isc_dsql_prepare(status, &m_pDatabase->m_hTransaction, &m_hStatement, 0, sql, CFireBirdDatabase::kDialect, Area(m_resultArea));
   NoteDatabaseAnswer();
   if (prepared) {
     error = m_pDatabase->GetStatusText(status);
@@ -95,7 +96,7 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
       error = kNoMemoryForColumns;
       return FALSE;
     }
-    if (isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea))) {
+    if (FirebirdCalls().isc_dsql_describe(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea))) {
       error = m_pDatabase->GetStatusText(status);
       return FALSE;
     }
@@ -111,7 +112,7 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
     error = kNoMemoryForParams;
     return FALSE;
   }
-  if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea))) {
+  if (FirebirdCalls().isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea))) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -123,7 +124,7 @@ BOOL CFireBirdRecordset::PrepareStatement(const char* sql, CString& error) {
         error = kNoMemoryForParams;
         return FALSE;
       }
-      if (isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea))) {
+      if (FirebirdCalls().isc_dsql_describe_bind(status, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea))) {
         error = m_pDatabase->GetStatusText(status);
         return FALSE;
       }
@@ -146,7 +147,7 @@ BOOL CFireBirdRecordset::Execute(CString& error) {
   }
   ISC_STATUS_ARRAY status;
   const ISC_STATUS executed =
-      isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea));
+      FirebirdCalls().isc_dsql_execute(status, &m_pDatabase->m_hTransaction, &m_hStatement, SQLDA_VERSION1, Area(m_paramArea));
   NoteDatabaseAnswer();
   if (executed) {
     error = m_pDatabase->GetStatusText(status);
@@ -169,7 +170,7 @@ BOOL CFireBirdRecordset::Reset(CString& error) {
   // Only a statement with result columns has a cursor to close: closing
   // none (a prepared INSERT run again) is refused by the server.
   ISC_STATUS_ARRAY status;
-  if (m_resultArea.Count() > 0 && isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
+  if (m_resultArea.Count() > 0 && FirebirdCalls().isc_dsql_free_statement(status, &m_hStatement, DSQL_close)) {
     error = m_pDatabase->GetStatusText(status);
     return FALSE;
   }
@@ -213,7 +214,7 @@ BOOL CFireBirdRecordset::Fetch() {
   }
   std::lock_guard<std::recursive_mutex> calls(m_pDatabase->m_clientCalls);
   ISC_STATUS_ARRAY status;
-  ISC_STATUS result = isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea));
+  ISC_STATUS result = FirebirdCalls().isc_dsql_fetch(status, &m_hStatement, SQLDA_VERSION1, Area(m_resultArea));
   NoteDatabaseAnswer();
   if (result == 0) {
     if (m_nFetched < 2) ++m_nFetched;
@@ -244,7 +245,7 @@ void CFireBirdRecordset::Close() {
   BOOL hadStatement = FALSE;
   if (m_hStatement != 0) {
     ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &m_hStatement, DSQL_drop);
+    FirebirdCalls().isc_dsql_free_statement(status, &m_hStatement, DSQL_drop);
     m_hStatement = 0;
     hadStatement = TRUE;
   }

@@ -4,6 +4,7 @@
 
 #include <ibase.h>
 
+#include "db/firebird_client.h"
 #include "db/firebird_recordset.h"
 #include "db/firebird_sqlda.h"
 #include "support/split_text.h"
@@ -34,7 +35,7 @@ BOOL CFireBirdDatabase::ExecuteSQL(const char* sql, CString& error) {
     part.Trim();  // blanks, tabs and line breaks
     if (part.IsEmpty()) continue;
     ISC_STATUS_ARRAY status;
-    if (isc_dsql_execute_immediate(status, &m_hAttachment, &m_hTransaction, 0, part, kDialect, nullptr)) {
+    if (FirebirdCalls().isc_dsql_execute_immediate(status, &m_hAttachment, &m_hTransaction, 0, part, kDialect, nullptr)) {
       error = GetStatusText(status);
       if (owned) RollbackQuietly();
       return FALSE;
@@ -57,13 +58,13 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
 
   ISC_STATUS_ARRAY status;
   isc_stmt_handle statement = 0;
-  if (isc_dsql_allocate_statement(status, &m_hAttachment, &statement)) {
+  if (FirebirdCalls().isc_dsql_allocate_statement(status, &m_hAttachment, &statement)) {
     error = CString("Не удалось создать SQL statement: ") + GetStatusText(status);
     return FALSE;
   }
   auto releaseStatement = [&statement]() {
     ISC_STATUS_ARRAY dropStatus;
-    isc_dsql_free_statement(dropStatus, &statement, DSQL_drop);
+    FirebirdCalls().isc_dsql_free_statement(dropStatus, &statement, DSQL_drop);
     statement = 0;
   };
 
@@ -82,7 +83,7 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
 
   isc_blob_handle blob = 0;
   ISC_QUAD blobId{};
-  if (isc_create_blob2(status, &m_hAttachment, &m_hTransaction, &blob, &blobId, 0, nullptr)) {
+  if (FirebirdCalls().isc_create_blob2(status, &m_hAttachment, &m_hTransaction, &blob, &blobId, 0, nullptr)) {
     error = CString("Не удалось создать BLOB в базе данных: ") + GetStatusText(status);
     rollbackOwned();
     releaseStatement();
@@ -91,17 +92,17 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
   const char* bytes = static_cast<const char*>(data);
   for (int written = 0; written < size; written += kSegmentSize) {
     const int length = size - written < kSegmentSize ? size - written : kSegmentSize;
-    ISC_STATUS result = isc_put_segment(status, &blob, static_cast<unsigned short>(length), bytes + written);
+    ISC_STATUS result = FirebirdCalls().isc_put_segment(status, &blob, static_cast<unsigned short>(length), bytes + written);
     if (Failed(result, status)) {
       error = CString("Не удалось записать блок данных при записи BLOB в базу данных: ") + GetStatusText(status);
       ISC_STATUS_ARRAY closeStatus;
-      isc_close_blob(closeStatus, &blob);
+      FirebirdCalls().isc_close_blob(closeStatus, &blob);
       rollbackOwned();
       releaseStatement();
       return FALSE;
     }
   }
-  if (isc_close_blob(status, &blob)) {
+  if (FirebirdCalls().isc_close_blob(status, &blob)) {
     error = CString("Не удалось закрыть BLOB в базе данных: ") + GetStatusText(status);
     rollbackOwned();
     releaseStatement();
@@ -116,8 +117,8 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
     return FALSE;
   }
   XSQLDA* area = static_cast<XSQLDA*>(params.Get());
-  if (isc_dsql_prepare(status, &m_hTransaction, &statement, 0, sql, kDialect, area) ||
-      isc_dsql_describe_bind(status, &statement, SQLDA_VERSION1, area)) {
+  if (FirebirdCalls().isc_dsql_prepare(status, &m_hTransaction, &statement, 0, sql, kDialect, area) ||
+      FirebirdCalls().isc_dsql_describe_bind(status, &statement, SQLDA_VERSION1, area)) {
     error = GetStatusText(status);
     rollbackOwned();
     releaseStatement();
@@ -131,7 +132,7 @@ BOOL CFireBirdDatabase::ExecuteWithBlob(const char* sql, const void* data, int s
   }
   short notNull = 0;
   params.LendBlobId(&blobId, &notNull);
-  if (isc_dsql_execute_immediate(status, &m_hAttachment, &m_hTransaction, 0, sql, kDialect, area)) {
+  if (FirebirdCalls().isc_dsql_execute_immediate(status, &m_hAttachment, &m_hTransaction, 0, sql, kDialect, area)) {
     error = GetStatusText(status);
     releaseStatement();
     rollbackOwned();

@@ -9,6 +9,7 @@
 #include "db/sqlite_recordset.h"
 #include "platform/win32/file_io.h"
 #include "platform/win32/files.h"
+#include "platform/win32/path_text.h"
 #include "support/file_helpers.h"
 #include "support/utf8.h"
 
@@ -83,7 +84,7 @@ bool WholeWithoutLog(const std::string& path) {
 // would otherwise create the log files to read it.
 std::string ReadOnlyUri(const std::string& path, bool immutable) {
   std::string uri = "file:";
-  for (unsigned char c : path) {
+  for (unsigned char c : FileUriPath(path)) {
     if (c == '%' || c == '?' || c == '#') {
       char escape[4];
       std::snprintf(escape, sizeof escape, "%%%02X", c);
@@ -178,7 +179,7 @@ BOOL CSQLiteDatabase::Connect(const char* database, const char* /*user*/, const 
   // (with its own path, mode and options); "./" keeps a relative path a plain
   // file name. An absolute path never has that form.
   std::string path(database);
-  if (path[0] != '/') path.insert(0, "./");
+  if (!IsFullPath(path)) path.insert(0, "./");
   // A file read as it is takes no lock against the shop program, which may
   // start, write its log and copy it into the file while the rows are
   // read: what the file was before any of it is noted first, so that the

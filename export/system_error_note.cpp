@@ -5,6 +5,7 @@
 
 #include "platform/win32/file_io.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/path_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string InSentence(std::string text) {
 
 // The folder of `path`, or the path itself when it has none.
 std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
+  size_t slash = LastPathSeparator(path);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
+#include "platform/win32/path_text.h"
 
 CString GetProgramFolder() {
   if (const char* folder = GetProgramFolderOverride()) return CString(folder);
@@ -21,6 +22,6 @@ CString GetProgramFolder() {
 
 CString ProgramFolderOf(const char* modulePath) {
   CString path(modulePath);
-  int slash = path.ReverseFind('/');
-  return slash < 0 ? path : path.Left(slash);
+  size_t slash = LastPathSeparator(path.GetString());
+  return slash == std::string::npos ? path : path.Left(static_cast<int>(slash));
 }

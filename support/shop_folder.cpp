@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/win32/files.h"
+#include "platform/win32/path_text.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/user_folders.h"
 #include "support/file_helpers.h"
@@ -13,7 +14,7 @@
 namespace {
 
 CString WithoutTrailingSlashes(CString path) {
-  while (path.GetLength() > 1 && path[path.GetLength() - 1] == '/') path = path.Left(path.GetLength() - 1);
+  while (path.GetLength() > 1 && IsPathSeparator(path[path.GetLength() - 1])) path = path.Left(path.GetLength() - 1);
   return path;
 }
 
@@ -30,8 +31,8 @@ CString ShopFolderIn(const CString& file) {
     CString home = GetHomeFolder();
     if (home.IsEmpty()) return CString();
     folder = home + folder.Mid(1);
-  } else if (folder[0] != '/') {
-    folder = ProgramFolderOf(file) + "/" + folder;
+  } else if (!IsFullPath(folder.GetString())) {
+    folder = JoinedPath(ProgramFolderOf(file).GetString(), folder.GetString()).c_str();
   }
   return WithoutTrailingSlashes(folder);
 }

@@ -67,8 +67,7 @@ int CSpool::ReadAll(const std::function<bool(const char*, size_t)>& sink) const 
   std::vector<char> buffer(kReadPiece);
   uint64_t offset = 0;
   while (offset < m_size) {
-    ssize_t n = pread(m_fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    long long n = ReadAt(m_fd, buffer.data(), buffer.size(), offset);
     if (n < 0) return errno;
     if (n == 0) return EIO;
     if (!sink(buffer.data(), static_cast<size_t>(n))) return -1;

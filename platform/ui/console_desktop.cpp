@@ -35,7 +35,7 @@ bool ConsoleDesktop::ConfirmOverwrite(HWND, const std::string&) {
 }
 
 bool ConsoleDesktop::OpenDocument(const std::string& target, std::string* why) {
-  return OpenWithXdgOpen(target, why);
+  return OpenWithDefaultProgram(target, why);
 }
 
 void ConsoleDesktop::RunModal(HWND dialog) { EndDialog(dialog, IDCANCEL); }

@@ -89,12 +89,13 @@ int StartWatchedProgram(const std::string& program, const std::string& argument,
 // Starts `program` without watching it; false when it could not be started.
 bool StartDetachedProgram(const std::string& program, const std::string& argument);
 
-// Opens a file or web address with xdg-open, started without a shell. A
-// target that starts with "-" goes as "./" + target, the same file, so that
-// it cannot be taken for one of xdg-open's options. xdg-open's own
-// messages are not shown; false, with the reason in `why`, when there is
-// no display, no xdg-open, or it says that it could not open the target.
-bool OpenWithXdgOpen(const std::string& target, std::string* why);
+// Opens a file or web address with its default program. On Linux that is
+// xdg-open, started without a shell: a target that starts with "-" goes
+// as "./" + target, the same file, so that it cannot be taken for one of
+// xdg-open's options, and xdg-open's own messages are not shown. On
+// Windows it is ShellExecuteW. False, with the reason in `why`, when there
+// is no display, no xdg-open, or it says that it could not open the target.
+bool OpenWithDefaultProgram(const std::string& target, std::string* why);
 
 // Opens `file` with its default application through the desktop; a value
 // above 32 on success, as the shell answers (SE_ERR_NOASSOC, 31, otherwise).

@@ -92,7 +92,7 @@ class WxDesktop : public Desktop {
   void EndWaitCursor() override {
     if (wxIsBusy()) wxEndBusyCursor();
   }
-  bool OpenDocument(const std::string& target, std::string* why) override { return OpenWithXdgOpen(target, why); }
+  bool OpenDocument(const std::string& target, std::string* why) override { return OpenWithDefaultProgram(target, why); }
 
   // Called once a row: between the few updates a second it only reads the
   // clock. At an update the toolkit takes the events waiting, the click on

@@ -7,10 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/desktop.h"
-
-// The desktop on a display, as program entry holds it.
-using DisplayDesktop = Desktop;
+#include "platform/ui/display_desktop.h"
 
 // Starts wxWidgets on the display named by the environment and installs
 // the wx desktop; null with a message when there is no display. The

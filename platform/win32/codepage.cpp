@@ -2,7 +2,6 @@
 
 #include <clocale>
 #include <cstring>
-#include <langinfo.h>
 #include <string>
 
 #include "platform/win32/lasterror.h"
@@ -162,13 +161,4 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wideCharStr, int
   std::string result = EncodeUtf8(wideCharStr, n);
   if (terminated) result += '\0';
   return CopyOut(result, multiByteStr, multiByteLength);
-}
-
-BOOL UseAnsiCodePageForCharacterLocale() {
-  auto isUtf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
-  if (isUtf8()) return TRUE;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) && isUtf8()) return TRUE;
-  }
-  return FALSE;
 }

@@ -140,3 +140,32 @@ const char* GetProgramFolderOverride() {
   return FolderOverride().empty() ? nullptr : FolderOverride().c_str();
 }
 
+BOOL ReadWholeFile(LPCSTR fileName, std::string* data, int* err) {
+  int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return FALSE;
+  }
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = errno;
+      close(fd);
+      return FALSE;
+    }
+    if (n == 0) break;
+    data->append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return TRUE;
+}
+
+long long ReadAt(int fd, void* data, size_t size, uint64_t offset) {
+  for (;;) {
+    ssize_t n = pread(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32/types.h"
 
@@ -34,6 +35,16 @@ BOOL FolderExistsAt(LPCSTR path);
 // descriptor, again after an interruption; 0, or the errno value of the
 // failure (ENOSPC for a write that took nothing).
 int WriteAll(int fd, const void* data, size_t size);
+
+// Reads a whole file; FALSE with the errno value when it cannot be opened
+// (ENOENT: missing) or a read fails part-way (EISDIR: a folder), so that no
+// caller takes the part read for the file.
+BOOL ReadWholeFile(LPCSTR fileName, std::string* data, int* err);
+
+// Reads up to `size` bytes at `offset` of a descriptor, without moving its
+// position, again after an interruption; the count (0 at the end), or -1
+// with errno set.
+long long ReadAt(int fd, void* data, size_t size, uint64_t offset);
 
 // Deletes a file (not a folder); FALSE with the last error on failure.
 BOOL DeleteFileA(LPCSTR fileName);

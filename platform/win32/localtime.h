@@ -8,6 +8,13 @@
 
 typedef int64_t __time64_t;
 
+// The Windows C library has functions of these names, which take TZ in a
+// syntax of its own; ours link under names of their own on both systems.
+#define _localtime64 BrevanLocalTime64
+#define _localtime64_s BrevanLocalTime64S
+#define _mktime64 BrevanMakeTime64
+#define _time64 BrevanTime64
+
 // Last moment the conversions accept: 3000-12-31 23:59:59 UTC.
 constexpr __time64_t kMaxTime64 = 32535215999LL;
 

@@ -1,9 +1,5 @@
 #include "platform/win32/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -11,6 +7,7 @@
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/file_replace.h"
+#include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 
 namespace {
@@ -63,38 +60,6 @@ bool KeyValue(const std::string& text, std::string* key, std::string* value) {
   if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front()) {
     *value = value->substr(1, value->size() - 2);
   }
-  return true;
-}
-
-// Reads the whole file and its mode; false with the errno when it cannot
-// be opened (ENOENT: missing) or a read fails part-way, so that no caller
-// takes the part read for the file.
-bool ReadFileBytes(const char* fileName, std::string* data, mode_t* mode, int* err) {
-  int fd = open(fileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    *err = errno;
-    close(fd);
-    return false;
-  }
-  *mode = st.st_mode & 07777;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = errno;
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    data->append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
   return true;
 }
 
@@ -244,9 +209,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   if (!buffer || size == 0) return 0;
   std::string value = defaultValue ? defaultValue : "";
   std::string data, found;
-  mode_t mode;
   int err = 0;
-  if (section && key && fileName && ReadFileBytes(fileName, &data, &mode, &err)) {
+  if (section && key && fileName && ReadWholeFile(fileName, &data, &err)) {
     const TextForm form = FormOf(data);
     if (FindValue(SplitLines(TextOf(data, form)), section, key, &found))
       value = form == TextForm::Bytes ? AnsiValue(found) : found;
@@ -276,9 +240,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     return FALSE;
   }
   std::string old;
-  mode_t mode = 0;
   int err = 0;
-  bool existed = ReadFileBytes(fileName, &old, &mode, &err);
+  bool existed = ReadWholeFile(fileName, &old, &err);
   if (!existed && err != ENOENT) return Fail(err);
   // The file keeps its form: a marked file is edited as its text and
   // written back with its mark, an 8-bit one line by line as its bytes.
