@@ -552,9 +552,11 @@ TEST(ExportCommandThreadTest, TheWatchingThreadIsJoinedBeforeTheCommandReturns) 
     if (tasks) closedir(tasks);
     return count;
   };
-  const int before = threads();
-  // A bad command line and the help: two ways out before any run.
-  for (const char* argument : {"--no-such-option", "--help"}) {
+  // A bad command line and the help: two ways out before any run. The
+  // platform's thread that takes the console events lives as long as the
+  // process, as on Windows: it is counted from the first command on.
+  int before = -1;
+  for (const char* argument : {"--help", "--no-such-option", "--help"}) {
     char command[] = "brevan", name[] = "export";
     std::string copy = argument;
     char* argv[] = {command, name, &copy[0], nullptr};
@@ -563,7 +565,10 @@ TEST(ExportCommandThreadTest, TheWatchingThreadIsJoinedBeforeTheCommandReturns) 
     RunExportCommand(1, argv + 2);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(threads(), before) << argument;
+    if (before < 0)
+      before = threads();
+    else
+      EXPECT_EQ(threads(), before) << argument;
   }
 }
 
