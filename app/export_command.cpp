@@ -16,6 +16,7 @@
 #include "app/resource.h"
 #include "app/unnamed_shop_folder.h"
 #include "excel/excel.h"
+#include "export/replaced_file.h"
 #include "platform/ui/console_desktop.h"
 #include "platform/win32/files.h"
 #include "platform/win32/time_zone.h"
@@ -38,9 +39,6 @@ class CommandDesktop : public ConsoleDesktop {
     return true;
   }
   bool AskSavePath(HWND owner, const SaveFileRequest& request, std::string* path) override {
-    // Marked before the signal is looked at: from here on the watchdog
-    // leaves the ending to the run.
-    ExportWatchdog::EnterSave();
     if (ExportWatchdog::Signal()) return false;
     return ConsoleDesktop::AskSavePath(owner, request, path);
   }
@@ -156,7 +154,16 @@ int RunCommand(int argc, char** argv) {
     SetDesktop(nullptr);
     return BadCommandLine(mistake);
   }
-  // Refused before any work: the save would refuse it at the end.
+  // Refused before any work: the save would refuse it at the end, with
+  // this message, whether replacing was agreed or not.
+  ExistingFile existing = ExistingFile::Refuse;
+  CString refusal;
+  if (!MayReplaceFile(output.c_str(), &existing, refusal)) {
+    dialog.DestroyWindow();
+    SetDesktop(nullptr);
+    std::fprintf(stderr, "Не удалось сохранить файл Excel: %s\n", refusal.GetString());
+    return 1;
+  }
   if (!overwrite && SomethingExistsAt(output.c_str())) {
     dialog.DestroyWindow();
     SetDesktop(nullptr);

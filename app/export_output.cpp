@@ -12,7 +12,8 @@ std::string FinalOutput(const std::string& output, const char* fileName) {
     return JoinedPath(path, fileName);
   }
   const size_t slash = LastPathSeparator(path);
-  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += ".xlsx";
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos && !SomethingExistsAt(path.c_str()))
+    path += ".xlsx";
   return path;
 }
 

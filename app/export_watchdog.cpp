@@ -13,6 +13,7 @@
 #include "db/database_activity.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/events.h"
+#include "platform/win32/file_replace.h"
 #include "platform/win32/process.h"
 
 namespace {
@@ -72,6 +73,16 @@ void RunTakesEnd() {
   int nobody = kNobodyYet;
   if (g_endedBy.compare_exchange_strong(nobody, kTheRun) || nobody == kTheRun) return;
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Just before a save puts its file in place: a signal that has come ends
+// the process here, the output path as it was; otherwise the run takes the
+// ending, and the save completes whatever comes after.
+void BeforePutInPlace() {
+  if (const int status = ExportWatchdog::Signal()) {
+    if (TakeEnd()) EndNow("brevan export: прервано\n", status);
+  }
+  RunTakesEnd();
 }
 
 void Watch() {
@@ -141,6 +152,7 @@ namespace ExportWatchdog {
 // main returns (Stop).
 void Start() {
   InstallHandlers();
+  SetBeforePutInPlace(BeforePutInPlace);
   static bool watching = false;
   if (watching) return;
   watching = true;
@@ -164,11 +176,12 @@ void Stop() {
   g_watcher = nullptr;
 }
 
-int Signal() { return g_signal; }
+int Signal() {
+  TakeThisThreadsConsoleEvents();
+  return g_signal;
+}
 
 void SetTimeout(int seconds) { g_timeout = seconds; }
-
-void EnterSave() { RunTakesEnd(); }
 
 void Finish() { RunTakesEnd(); }
 

@@ -10,8 +10,10 @@
 //   statement run, no connection) for that long ends the run with a
 //   message naming the server, exit 1. There is none by default.
 //
-// Neither ends the process while the workbook is being saved: the save is
-// local, and the run itself then leaves the path as it found it.
+// Both end the process while the workbook is written and flushed, as at
+// any other moment: nothing of it is at the output path yet. From the
+// moment the save puts it in place the run ends by itself: a signal then no
+// longer undoes the save.
 #pragma once
 
 namespace ExportWatchdog {
@@ -24,13 +26,10 @@ void Start();
 int Signal();
 // Seconds without an answer of the server that end the run; 0: none.
 void SetTimeout(int seconds);
-// The run has come to the save: from here on it ends by itself. Neither
-// this nor Finish returns once the watching thread has begun to end the
-// process: the run then goes no further.
-void EnterSave();
 // The command is settling its result: the thread ends nothing more, and a
 // first signal from here on is too late to undo the run (a second one
-// still ends the process).
+// still ends the process). It does not return once the watching thread
+// has begun to end the process: the run then goes no further.
 void Finish();
 // Ends the watching thread and waits for it; the command calls it last,
 // whatever its way out, before main returns. A signal after it is no

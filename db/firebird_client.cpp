@@ -3,7 +3,10 @@
 #include <mutex>
 #include <string>
 
+#include "db/firebird_handle.h"
 #include "platform/win32/firebird_client.h"
+
+static_assert(std::is_same_v<FirebirdHandle, FB_API_HANDLE>, "db/firebird_handle.h holds the client's handle type");
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "db/firebird_client.h"
 #include "support/utf8.h"
 
-static_assert(std::is_same<isc_db_handle, unsigned int>::value, "the header keeps client handles as unsigned int");
+static_assert(std::is_same<isc_db_handle, FirebirdHandle>::value, "the header keeps client handles as FirebirdHandle");
 static_assert(std::is_same<ISC_STATUS, intptr_t>::value, "the header keeps status values as intptr_t");
 
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "db/abstract_database.h"
+#include "db/firebird_handle.h"
 
 class CFireBirdRecordset;
 
@@ -108,8 +109,8 @@ class CFireBirdDatabase : public CAbstractDatabase {
   // only when the server ends it.
   BOOL EndOpenTransaction(TransactionEnd end, CString& error);
 
-  unsigned int m_hAttachment = 0;
-  unsigned int m_hTransaction = 0;
+  FirebirdHandle m_hAttachment = 0;
+  FirebirdHandle m_hTransaction = 0;
   // Held around every call into the client for this connection: the rows
   // a recordset fetches ahead (firebird_read_ahead.h) are fetched on
   // threads of their own, while the caller goes on using the connection.

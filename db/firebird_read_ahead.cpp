@@ -72,7 +72,7 @@ class ChunkQueue {
 }  // namespace
 
 struct CFireBirdReadAhead::Impl {
-  unsigned int statement = 0;
+  FirebirdHandle statement = 0;
   std::recursive_mutex* clientCalls = nullptr;
   StatusText statusText;
   std::vector<ColumnPlace> places;
@@ -147,7 +147,7 @@ struct CFireBirdReadAhead::Impl {
 
 CFireBirdReadAhead::CFireBirdReadAhead(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
-std::unique_ptr<CFireBirdReadAhead> CFireBirdReadAhead::Start(unsigned int statement, CFireBirdSqlda& columns,
+std::unique_ptr<CFireBirdReadAhead> CFireBirdReadAhead::Start(FirebirdHandle statement, CFireBirdSqlda& columns,
                                                               std::recursive_mutex* clientCalls,
                                                               StatusText statusText) {
   XSQLDA* source = static_cast<XSQLDA*>(columns.Get());

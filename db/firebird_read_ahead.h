@@ -44,6 +44,7 @@
 #include <memory>
 #include <mutex>
 
+#include "db/firebird_handle.h"
 #include "platform/win32/cstring.h"
 
 class CFireBirdSqlda;
@@ -59,7 +60,7 @@ class CFireBirdReadAhead {
   // (furnished); `clientCalls` is the connection's mutex. Null when the
   // memory or the thread cannot be had: the caller then fetches itself, as
   // it would without read-ahead.
-  static std::unique_ptr<CFireBirdReadAhead> Start(unsigned int statement, CFireBirdSqlda& columns,
+  static std::unique_ptr<CFireBirdReadAhead> Start(FirebirdHandle statement, CFireBirdSqlda& columns,
                                                    std::recursive_mutex* clientCalls, StatusText statusText);
 
   // Stops the thread, waiting for a fetch under way to come back.

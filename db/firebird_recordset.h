@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "db/abstract_recordset.h"
+#include "db/firebird_handle.h"
 #include "db/firebird_read_ahead.h"
 #include "db/firebird_sqlda.h"
 
@@ -104,7 +105,7 @@ class CFireBirdRecordset : public CAbstractRecordset {
   int ReadInt(void* descriptor);
 
   BOOL m_bOwnsTransaction = TRUE;
-  unsigned int m_hStatement = 0;
+  FirebirdHandle m_hStatement = 0;
   CFireBirdSqlda m_resultArea;
   CFireBirdSqlda m_paramArea;  // none without parameters
   CFireBirdDatabase* m_pDatabase = nullptr;

@@ -152,6 +152,7 @@ BOOL CExcel::StartExcel(CString& error) {
     return FALSE;
   }
   if (!WorkFolderSet().IsEmpty()) {
+    NotePathBytes(WorkFolderSet());
     BSTR folder = AllocAnsiBstr(WorkFolderSet());
     BOOL set = folder && ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DefaultFilePath", callError,
                                        &m_hrFailure, 1, VariantFromBstr(folder));
@@ -422,6 +423,8 @@ BOOL CExcel::SaveAs(const CString& path, CString& error, ExistingFile existing) 
   BOOL ok = !replace || ExecExcelCall(DISPATCH_PROPERTYPUT, nullptr, m_pApplication, u"DisplayAlerts", callError,
                                       &m_hrFailure, 1, alertsOff);
   if (ok) {
+    // The server writes the file under exactly these bytes, UTF-8 or not.
+    NotePathBytes(path);
     BSTR bstr = AllocAnsiBstr(path);
     ok = ExecExcelCall(DISPATCH_METHOD, nullptr, m_pWorkbook, u"SaveAs", callError, &m_hrFailure, 1,
                        VariantFromBstr(bstr));

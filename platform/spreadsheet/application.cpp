@@ -6,6 +6,7 @@
 #include "platform/win32/codepage.h"
 
 #include "platform/spreadsheet/dispids.h"
+#include "platform/spreadsheet/path_bytes.h"
 #include "platform/spreadsheet/spool.h"
 #include "platform/spreadsheet/utf8_text.h"
 #include "platform/spreadsheet/workbook.h"
@@ -62,7 +63,7 @@ HRESULT CApplication::InvokeMember(DISPID id, WORD flags, const DISPPARAMS& para
         if (FAILED(hr = GetPutValue(flags, params, &value))) return hr;
         BSTR folder;
         if (FAILED(hr = ArgToText(*value, &folder))) return hr;
-        SetSpoolFolder(Utf8FromUtf16(folder, SysStringLen(folder)));
+        SetSpoolFolder(PathBytes(folder, SysStringLen(folder)));
         return S_OK;
       }
       if (!IsGetOrMethod(flags)) return DISP_E_MEMBERNOTFOUND;

@@ -50,6 +50,9 @@ bool LegacyBytes(const char16_t* text, size_t length, std::string* bytes) {
 }  // namespace
 
 std::string PathBytes(const char16_t* path, size_t length) {
+  // The caller's own bytes, when it noted them.
+  std::string noted;
+  if (NotedPathBytes(path, length, &noted)) return noted;
   std::string utf8 = Utf8FromUtf16(path, length);
   if (FolderExists(utf8)) return utf8;
   std::string legacy;

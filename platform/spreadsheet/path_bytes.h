@@ -13,7 +13,8 @@
 
 namespace spreadsheet {
 
-// The UTF-8 of the path, unless its folder does not exist and the folder of
+// The bytes the caller noted for this very text (NotePathBytes); else the
+// UTF-8 of the path, unless its folder does not exist and the folder of
 // the Windows-1251 form does (a form that CP_ACP gives this very text for):
 // then that form, the bytes the caller held. When both folders exist the
 // UTF-8 one wins, as the ANSI code page is UTF-8.

@@ -93,7 +93,8 @@ void CSharedStrings::Grow() {
 }
 
 uint32_t CSharedStrings::Hash(const char* text, size_t length) {
-  size_t h = std::hash<std::string_view>()(std::string_view(text, length));
+  // Widened first: on a 32-bit system the hash has no upper half to fold in.
+  const uint64_t h = std::hash<std::string_view>()(std::string_view(text, length));
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 

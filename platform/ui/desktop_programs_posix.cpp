@@ -38,9 +38,13 @@ int StartWatchedProgram(const std::string& program, const std::string& argument,
   }
   if (middle == 0) {
     // The program gets the signals the process may ignore back at their
-    // defaults, as any program started from a shell.
+    // defaults, and those it keeps out of its threads unblocked, as any
+    // program started from a shell.
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     pid_t child = 0;
     if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ) != 0) _exit(127);
     struct timespec tick = {0, 20 * 1000 * 1000};

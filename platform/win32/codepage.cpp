@@ -162,3 +162,23 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wideCharStr, int
   if (terminated) result += '\0';
   return CopyOut(result, multiByteStr, multiByteLength);
 }
+namespace {
+thread_local std::string t_notedPath;
+thread_local bool t_pathNoted = false;
+}  // namespace
+
+void NotePathBytes(LPCSTR path) {
+  t_pathNoted = path != nullptr;
+  t_notedPath = path ? path : "";
+}
+
+BOOL NotedPathBytes(const char16_t* text, size_t length, std::string* bytes) {
+  if (!t_pathNoted || t_notedPath.size() < length) return FALSE;
+  // No byte gives more than one unit.
+  std::u16string decoded(t_notedPath.size(), u'\0');
+  decoded.resize(DecodeInto(CP_ACP, reinterpret_cast<const unsigned char*>(t_notedPath.data()), t_notedPath.size(),
+                            &decoded[0]));
+  if (decoded.size() != length || decoded.compare(0, length, text, length) != 0) return FALSE;
+  *bytes = t_notedPath;
+  return TRUE;
+}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/win32/types.h"
 
@@ -25,6 +26,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByteStr, int mul
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideCharStr, int wideCharLength,
                         LPSTR multiByteStr, int multiByteLength, LPCSTR defaultChar,
                         BOOL* usedDefaultChar);
+
+// A path's own bytes across a conversion: a file name is bytes here, and
+// two byte strings give one text through CP_ACP (its UTF-8 and, when it is
+// not UTF-8, its Windows-1251), so the text alone cannot say which one was
+// given. Whoever turns a path into a text for a call that will turn it back
+// (a BSTR for the spreadsheet server's SaveAs) notes the bytes first, on the
+// same thread; the one that turns it back asks for them: TRUE with `bytes`
+// when the path noted last on this thread gives exactly that text.
+void NotePathBytes(LPCSTR path);
+BOOL NotedPathBytes(const char16_t* text, size_t length, std::string* bytes);
 
 // Makes the C library's character locale (LC_CTYPE) UTF-8, as the ANSI code
 // page is, keeping a UTF-8 locale already in force. Libraries that convert

@@ -19,12 +19,22 @@ typedef BOOL (*PHANDLER_ROUTINE)(DWORD ctrlType);
 // does, the event ends the process as it would without handlers. Up to
 // eight handlers; FALSE with ERROR_NOT_ENOUGH_MEMORY beyond.
 //
-// Trap: here a handler runs inside the signal handler, on whatever thread
-// the signal lands, and may interrupt that thread anywhere: it may use
-// lock-free atomics, SetEvent and ExitStatusOfConsoleEvent, nothing else
-// (no allocation, no lock, no stdio). On Windows it runs on a thread of
-// its own.
+// A handler runs on a thread of its own, here as on Windows: SIGINT and
+// SIGTERM are kept out of every other thread of the process, so that a
+// signal is taken even while those are held in a call they cannot leave.
+// Trap: where that thread cannot be had, a handler runs inside the signal
+// handler, on whatever thread the signal lands, and may interrupt that
+// thread anywhere: so it may use lock-free atomics, SetEvent and
+// ExitStatusOfConsoleEvent, nothing else (no allocation, no lock, no
+// stdio). A program that starts another program gives it the signals
+// unblocked again.
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);
+
+// Hands the handlers, now and on the calling thread, the events that were
+// sent to this very thread while it kept them out (raise(), a tracer's
+// signal): only the process's own ones reach the handlers' thread. Where
+// events come to a thread of their own anyway (Windows), nothing.
+void TakeThisThreadsConsoleEvents();
 
 // The exit status that tells the program's caller that the event ended it,
 // as shells report a signal: 130 (128 + SIGINT) for Ctrl+C and Ctrl+Break,

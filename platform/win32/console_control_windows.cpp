@@ -52,3 +52,6 @@ int ExitStatusOfConsoleEvent(DWORD ctrlType) {
   // the same status on both systems.
   return ctrlType == CTRL_C_EVENT || ctrlType == CTRL_BREAK_EVENT ? 130 : 143;
 }
+
+// Events come to a thread of their own here: none wait on another one.
+void TakeThisThreadsConsoleEvents() {}

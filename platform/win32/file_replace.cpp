@@ -6,17 +6,23 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/files.h"
 #include "platform/win32/lasterror.h"
 
 namespace {
+
+// The program's last word before a file goes in place (SetBeforePutInPlace).
+std::atomic<void (*)()> g_beforePutInPlace{nullptr};
 
 // Tries before giving up on finding a free name.
 const int kNameAttempts = 100;
@@ -141,20 +147,129 @@ int CreateUnnamedFile(const std::string& folder, mode_t mode) {
   return fd;
 }
 
-}  // namespace
+// May this process follow the link at `link`? In a folder that is sticky
+// and writable by everyone (/tmp) only a link of the folder's owner or of
+// this user, as the kernel follows links there when fs.protected_symlinks
+// is on; here the rule holds whether it is on or not. Another user's link
+// there could name any file this process may write.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+  struct stat folder;
+  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & S_IWOTH)) return true;
+  return linkStat.st_uid == geteuid() || linkStat.st_uid == folder.st_uid;
+}
 
-std::string FinalPathOf(const std::string& path) {
+// Follows the symbolic links at `path` one by one: `final` is the file the
+// last one names (a dangling link gives the file it would name; a path that
+// is no link, itself). 0, EACCES for a link that MayFollow refuses (`final`
+// is then that link), or ELOOP.
+int ResolveLinks(const std::string& path, std::string* final) {
   std::string current = path;
   for (int hop = 0; hop < kMaxLinks; ++hop) {
+    *final = current;
     struct stat st;
-    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (!MayFollow(current, st)) return EACCES;
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     ssize_t n = readlink(current.c_str(), &target[0], target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return 0;
     target.resize(static_cast<size_t>(n));
     current = target[0] == '/' ? target : FolderOf(current) + "/" + target;
   }
-  return current;
+  *final = current;
+  return ELOOP;
+}
+
+// May the entry `name` of the folder be replaced? 0 when it is a regular
+// file that this user may write itself; ENOENT when nothing is there;
+// otherwise why not (EACCES for anything else: a device, a pipe or a socket
+// would be renamed over, a folder cannot be, and a folder this user may
+// write does not make another user's file in it this user's).
+int ReplaceableAt(int folder, const char* name, struct stat* st) {
+  if (fstatat(folder, name, st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!S_ISREG(st->st_mode)) return EACCES;
+  if (faccessat(folder, name, W_OK, AT_EACCESS) != 0) return errno == EROFS ? EROFS : EACCES;
+  return 0;
+}
+
+// The file system has no hard links (FAT, exFAT, many FUSE ones).
+bool NoLinks(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS; }
+
+// The extended attribute that holds a file's access ACL.
+const char kAccessAcl[] = "system.posix_acl_access";
+
+// The extended attributes of the file at `path` (no link followed) that a
+// replacing file takes over: the access ACL and the user's own ones.
+std::vector<std::string> KeptAttributeNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return names;
+    std::string list(static_cast<size_t>(size), '\0');
+    ssize_t got = llistxattr(path.c_str(), &list[0], list.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return names;
+    list.resize(static_cast<size_t>(got));
+    for (size_t at = 0; at < list.size();) {
+      size_t end = list.find('\0', at);
+      if (end == std::string::npos) end = list.size();
+      std::string name = list.substr(at, end - at);
+      if (name == kAccessAcl || name.compare(0, 5, "user.") == 0) names.push_back(name);
+      at = end + 1;
+    }
+    return names;
+  }
+  return names;
+}
+
+bool AttributeValue(const std::string& path, const std::string& name, std::string* value) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ssize_t size = lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value->assign(static_cast<size_t>(size) + 1, '\0');
+    ssize_t got = lgetxattr(path.c_str(), name.c_str(), &(*value)[0], value->size());
+    if (got >= 0) {
+      value->resize(static_cast<size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+  return false;
+}
+
+// What an access ACL leaves the file's own group, as the group bits of a
+// mode: its group entry within its mask. 0 for a value that is no ACL.
+mode_t GroupBitsOfAcl(const std::string& acl) {
+  // A version word, then entries of a tag, rights and an id (16, 16 and 32
+  // bits, little-endian).
+  const unsigned kGroupObject = 0x04, kMask = 0x10;
+  if (acl.size() < 4 || (acl.size() - 4) % 8 != 0) return 0;
+  auto word = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(acl[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(acl[at + 1])) << 8;
+  };
+  unsigned group = 0, mask = 7;
+  for (size_t at = 4; at < acl.size(); at += 8) {
+    if (word(at) == kGroupObject) group = word(at + 2) & 7;
+    if (word(at) == kMask) mask = word(at + 2) & 7;
+  }
+  return static_cast<mode_t>((group & mask) << 3);
+}
+
+}  // namespace
+
+std::string FinalPathOf(const std::string& path) {
+  std::string final;
+  ResolveLinks(path, &final);
+  return final;
+}
+
+void SetBeforePutInPlace(void (*check)()) { g_beforePutInPlace = check; }
+
+PathHolds WhatPathHolds(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return PathHolds::Nothing;
+  return S_ISDIR(st.st_mode) ? PathHolds::Folder : S_ISREG(st.st_mode) ? PathHolds::RegularFile : PathHolds::OtherFile;
 }
 
 int OpenUnnamedFile(const std::string& folder) {
@@ -190,7 +305,7 @@ BOOL CFileReplacement::Fail(int err) {
 BOOL CFileReplacement::Create(const std::string& target, ExistingFile existing) {
   Abandon();
   m_existing = existing;
-  m_final = FinalPathOf(target);
+  if (int refused = ResolveLinks(target, &m_final)) return Fail(refused);
   m_name = NameOf(m_final);
   std::string folder = FolderOf(m_final);
   m_fd = CreateUnnamedFile(folder, 0666);
@@ -200,12 +315,14 @@ BOOL CFileReplacement::Create(const std::string& target, ExistingFile existing) 
   if (m_folder < 0) return Fail(errno);
   RemoveLeftovers(m_folder);
   struct stat st;
-  bool there = fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  int refused = ReplaceableAt(m_folder, m_name.c_str(), &st);
+  bool there = refused != ENOENT;
   if (existing == ExistingFile::Refuse && there) return Fail(EEXIST);
+  if (there && refused != 0) return Fail(refused);
   // A named file that is to replace another is private until the commit
   // gives it that file's mode: made with the umask's, it would show a
   // private report to everyone meanwhile.
-  if (named) m_fd = CreateNamedFile(m_folder, there && S_ISREG(st.st_mode) ? 0600 : 0666, &m_temp);
+  if (named) m_fd = CreateNamedFile(m_folder, there ? 0600 : 0666, &m_temp);
   if (m_fd < 0) return Fail(errno);
   // Locked from the start, in case it is given a hidden name later.
   if (m_temp.empty()) flock(m_fd, LOCK_EX);
@@ -214,14 +331,43 @@ BOOL CFileReplacement::Create(const std::string& target, ExistingFile existing) 
 
 BOOL CFileReplacement::KeepOlderFileAttributes() {
   struct stat older;
-  if (fstatat(m_folder, m_name.c_str(), &older, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(older.st_mode)) return TRUE;
+  int refused = ReplaceableAt(m_folder, m_name.c_str(), &older);
+  if (refused == ENOENT) return TRUE;
+  if (refused != 0) return Fail(refused);
   struct stat own;
   if (fstat(m_fd, &own) != 0) return Fail(errno);
   // The owner only an administrator may give; the group any member of it.
-  // Changing them clears the set-id bits, so the mode comes after.
   if ((own.st_uid != older.st_uid || own.st_gid != older.st_gid) && fchown(m_fd, older.st_uid, older.st_gid) != 0)
     (void)fchown(m_fd, static_cast<uid_t>(-1), older.st_gid);
-  if (fchmod(m_fd, older.st_mode & 07777) != 0) return Fail(errno);
+  // Those who could read the older file, and no one else: its ACL and the
+  // user's attributes go over. An ACL that the file system refuses leaves
+  // the own group only what the ACL left it; the named users and groups
+  // lose their access rather than the whole group gaining it.
+  mode_t mode = older.st_mode & 07777;
+  bool olderHasAcl = false;
+  for (const std::string& name : KeptAttributeNames(m_final)) {
+    std::string value;
+    bool read = AttributeValue(m_final, name, &value);
+    bool copied = read && fsetxattr(m_fd, name.c_str(), value.data(), value.size(), 0) == 0;
+    if (name != kAccessAcl) continue;
+    olderHasAcl = true;
+    if (!copied) mode = (mode & ~static_cast<mode_t>(070)) | (read ? GroupBitsOfAcl(value) : 0);
+  }
+  // An ACL the new file took from its folder's default one would let in
+  // those the older file kept out; where it cannot go, neither does its
+  // group.
+  if (!olderHasAcl && fremovexattr(m_fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+    mode &= ~static_cast<mode_t>(070);
+  // The mode last: changing the owner clears the set-id bits, and an ACL
+  // set above has set the group bits to its mask, which the older mode
+  // holds already.
+  if (fchmod(m_fd, mode) != 0) {
+    int err = errno;
+    // A file system without modes (FAT) gives every file the same one:
+    // never wider than the older file's, it stays.
+    struct stat now;
+    if (fstat(m_fd, &now) != 0 || (now.st_mode & 0777 & ~mode) != 0) return Fail(err);
+  }
   return TRUE;
 }
 
@@ -229,6 +375,21 @@ BOOL CFileReplacement::Write(const void* data, size_t size) {
   if (m_fd < 0) return Fail(EBADF);
   int err = WriteAll(m_fd, data, size);
   return err == 0 ? TRUE : Fail(err);
+}
+
+BOOL CFileReplacement::ClaimNameThenRename() {
+  const char* name = m_name.c_str();
+  int claim = openat(m_folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (claim < 0) return Fail(errno);
+  struct stat claimed;
+  bool known = fstat(claim, &claimed) == 0;
+  close(claim);
+  if (renameat(m_folder, m_temp.c_str(), m_folder, name) == 0) return TRUE;
+  int err = errno;
+  struct stat now;
+  if (known && fstatat(m_folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, claimed))
+    unlinkat(m_folder, name, 0);
+  return Fail(err);
 }
 
 BOOL CFileReplacement::PutInPlace() {
@@ -248,12 +409,21 @@ BOOL CFileReplacement::PutInPlace() {
     if (m_temp.empty()) return Fail(EEXIST);
   }
   if (m_existing == ExistingFile::Replace) {
+    // What stands there now, just before it goes.
+    struct stat older;
+    int refused = ReplaceableAt(m_folder, name, &older);
+    if (refused != 0 && refused != ENOENT) return Fail(refused);
     if (renameat(m_folder, m_temp.c_str(), m_folder, name) != 0) return Fail(errno);
   } else if (renameat2(m_folder, m_temp.c_str(), m_folder, name, RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
-    // A file system that cannot rename without replacing can still link.
-    if (linkat(m_folder, m_temp.c_str(), m_folder, name, 0) != 0) return Fail(errno);
-    unlinkat(m_folder, m_temp.c_str(), 0);
+    // A file system that cannot rename without replacing may still link;
+    // one that cannot do either gets the name claimed first.
+    if (linkat(m_folder, m_temp.c_str(), m_folder, name, 0) == 0)
+      unlinkat(m_folder, m_temp.c_str(), 0);
+    else if (!NoLinks(errno))
+      return Fail(errno);
+    else if (!ClaimNameThenRename())
+      return FALSE;
   }
   m_temp.clear();
   return TRUE;
@@ -266,6 +436,7 @@ BOOL CFileReplacement::Commit() {
   // On the disk before it gets the name: after a crash the target holds the
   // older contents or the new, never an empty or partial file.
   if (fsync(m_fd) != 0) return Fail(errno);
+  if (void (*check)() = g_beforePutInPlace.load()) check();
   if (!PutInPlace()) return FALSE;
   // The new name on the disk too. A folder that cannot be flushed (some
   // file systems refuse) does not undo a file that is in place.

@@ -11,6 +11,7 @@
 // writer in that folder removes it.
 #include <io.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -101,6 +102,20 @@ DWORD FolderCode(uint32_t error) {
 
 std::string FinalPathOf(const std::string& path) { return path; }
 
+namespace {
+// The program's last word before a file goes in place (SetBeforePutInPlace).
+std::atomic<void (*)()> g_beforePutInPlace{nullptr};
+}  // namespace
+
+void SetBeforePutInPlace(void (*check)()) { g_beforePutInPlace = check; }
+
+PathHolds WhatPathHolds(const std::string& path) {
+  wincall::FileFacts facts;
+  uint32_t error = 0;
+  if (!wincall::GetFacts(path, &facts, &error)) return PathHolds::Nothing;
+  return facts.attributes & FILE_ATTRIBUTE_DIRECTORY ? PathHolds::Folder : PathHolds::RegularFile;
+}
+
 int OpenUnnamedFile(const std::string& folder) {
   RemoveLeftovers(folder);
   std::string path;
@@ -165,7 +180,9 @@ BOOL CFileReplacement::Commit() {
   // On the disk before it gets the name: after a crash the target holds the
   // older contents or the new, never an empty or partial file.
   if (!wincall::Flush(m_fd, &error)) return Fail(static_cast<int>(error));
-  if (!KeepOlderFileAttributes() || !PutInPlace()) return FALSE;
+  if (!KeepOlderFileAttributes()) return FALSE;
+  if (void (*check)() = g_beforePutInPlace.load()) check();
+  if (!PutInPlace()) return FALSE;
   m_temp.clear();
   _close(m_fd);
   m_fd = -1;

@@ -24,6 +24,7 @@
 #include "tests/fixtures/shop_fixture.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/time_bounds.h"
+#include "platform/win32/console_control.h"
 #include "tests/spreadsheet/workbook_reader.h"
 #include "tests/win32/in_child.h"
 
@@ -561,14 +562,18 @@ TEST(ExportCommandThreadTest, TheWatchingThreadIsJoinedBeforeTheCommandReturns) 
       const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
       dup2(quiet, STDOUT_FILENO);
       dup2(quiet, STDERR_FILENO);
+      // The platform's thread that takes the console events comes with the
+      // first handler and lives as long as the process, as on Windows: it
+      // is there before the count.
+      SetConsoleCtrlHandler([](DWORD) -> BOOL { return FALSE; }, TRUE);
       const int before = threads();
       char command[] = "brevan", name[] = "export";
       std::string copy = argument;
       char* argv[] = {command, name, &copy[0], nullptr};
       RunExportCommand(1, argv + 2);
-      return std::to_string(before) + " threads before, " + std::to_string(threads()) + " after";
+      return std::to_string(threads() - before) + " threads more after the command";
     });
-    EXPECT_EQ(counts, "1 threads before, 1 after") << argument;
+    EXPECT_EQ(counts, "0 threads more after the command") << argument;
   }
 }
 

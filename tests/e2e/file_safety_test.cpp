@@ -386,20 +386,28 @@ TEST(FileSafety, TheFolderIsFlushedAfterTheNewNameIsInIt) {
 }
 
 // A signal that comes after the new workbook is in place (here: while the
-// folder is flushed) does not take it away; neither does one that comes
-// while it is being saved: the run says where it is.
-TEST(FileSafety, ASignalDuringOrAfterTheSaveLeavesTheSavedWorkbook) {
+// folder is flushed) does not take it away: the run says where it is. One
+// that comes while it is flushed, before it is in place, ends the run with
+// the older report there.
+TEST(FileSafety, ASignalAfterTheSaveLeavesTheSavedWorkbookAndOneBeforeTheOlderReport) {
   REQUIRE_STRACE();
   REQUIRE_WORKBOOK_READER();
-  for (const char* inject : {"fsync:signal=TERM:when=2", "fsync:signal=INT:when=1"}) {
-    World w;
-    w.out.Write("report.xlsx", "the older report\n");
-    BrevanRun run = w.RunTraced("fsync", {inject}, w.Output(), true);
-    EXPECT_EQ(run.status, 0) << inject << ": " << run.err;
-    EXPECT_EQ(run.out, w.Output() + ": 300 строк за 01.03.2024–31.03.2024\n") << inject;
-    EXPECT_EQ(FolderNames(w.out.path()), std::set<std::string>{"report.xlsx"}) << inject;
-    EXPECT_EQ(Cells(w.Output()).count("A301"), 1u) << inject;
-  }
+  World after;
+  after.out.Write("report.xlsx", "the older report\n");
+  BrevanRun saved = after.RunTraced("fsync", {"fsync:signal=TERM:when=2"}, after.Output(), true);
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.out, after.Output() + ": 300 строк за 01.03.2024–31.03.2024\n");
+  EXPECT_EQ(FolderNames(after.out.path()), std::set<std::string>{"report.xlsx"});
+  EXPECT_EQ(Cells(after.Output()).count("A301"), 1u);
+
+  World before;
+  before.out.Write("report.xlsx", "the older report\n");
+  BrevanRun ended = before.RunTraced("fsync", {"fsync:signal=INT:when=1"}, before.Output(), true);
+  EXPECT_EQ(ended.status, 130) << ended.err;
+  EXPECT_EQ(LastLine(ended.err), "brevan export: прервано");
+  EXPECT_EQ(ended.out, "");
+  EXPECT_EQ(FolderNames(before.out.path()), std::set<std::string>{"report.xlsx"});
+  EXPECT_EQ(before.out.Read("report.xlsx"), "the older report\n");
 }
 
 // ---------------------------------------------------------------------------

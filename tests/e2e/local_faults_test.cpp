@@ -747,17 +747,16 @@ const std::vector<FaultCase>& Cases() {
        130, kInterrupted, Left::Nothing, [](Scene& s) { return RunSignalled(s, SIGINT, WhileReading); }},
       {"SigtermWhileReading", [](Scene& s) { PaymentsShop(s, 200000); }, 143, kInterrupted, Left::Nothing,
        [](Scene& s) { return RunSignalled(s, SIGTERM, WhileReading); }},
-      // The workbook is written whole by then: it is saved, and the line
-      // says where.
+      // The workbook is written whole by then, but not yet in place: the
+      // run ends, and the path is as it was.
       {"SigintWhileSaving",
        [](Scene& s) {
          PaymentsShop(s, 200000);
          s.oldReport = false;
        },
-       0, "{output}: 200000 строк за *", Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "INT"); },
-       kStrace},
-      {"SigtermWhileSavingOverAnOlderReport", [](Scene& s) { PaymentsShop(s, 200000); }, 0, "{output}: 200000 строк за *",
-       Left::Saved, [](Scene& s) { return RunSignalledWhileSaving(s, "TERM"); }, kStrace},
+       130, kInterrupted, Left::Nothing, [](Scene& s) { return RunSignalledWhileSaving(s, "INT"); }, kStrace},
+      {"SigtermWhileSavingOverAnOlderReport", [](Scene& s) { PaymentsShop(s, 200000); }, 143, kInterrupted,
+       Left::Nothing, [](Scene& s) { return RunSignalledWhileSaving(s, "TERM"); }, kStrace},
   };
   return cases;
 }

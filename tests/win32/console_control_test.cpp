@@ -60,7 +60,9 @@ TEST(ConsoleControl, TheHandlerAddedLastTakesTheEventAndAnEventWakesTheWaiter) {
               std::string answer = std::to_string(g_seen.load());
               // Auto-reset: the wait took the event.
               answer += WaitForSingleObject(g_event, 0) == WAIT_TIMEOUT ? " cleared" : " still set";
+              // Sent to this thread, which keeps it out: taken here.
               raise(SIGINT);
+              TakeThisThreadsConsoleEvents();
               answer += " " + std::to_string(g_seen.load());
               CloseHandle(g_event);
               return answer;
@@ -74,14 +76,15 @@ TEST(ConsoleControl, AnEventNoHandlerTakesEndsTheProcessAsByDefault) {
   EXPECT_EQ(EndOfChild([] {
               SetConsoleCtrlHandler(Declines, TRUE);
               raise(SIGINT);
+              TakeThisThreadsConsoleEvents();
               _exit(7);
             }),
             1000 + SIGINT);
   EXPECT_EQ(EndOfChild([] {
               SetConsoleCtrlHandler(TakesAndSets, TRUE);
               SetConsoleCtrlHandler(TakesAndSets, FALSE);
-              raise(SIGTERM);
-              _exit(7);
+              kill(getpid(), SIGTERM);
+              for (;;) pause();
             }),
             1000 + SIGTERM)
       << "a removed handler is asked no more";

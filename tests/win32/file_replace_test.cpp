@@ -217,19 +217,31 @@ TEST(FileReplacement, WriteBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
   EXPECT_EQ(std::vector<std::string>{"a.ini"}, Entries(folder.path()));
 }
 
-TEST(FileReplacement, FailedRenameRemovesTheNewFile) {
+// Only a regular file is replaced: a folder at the target is refused when
+// the save starts, and a file that a folder has taken the place of
+// meanwhile is refused at the rename, the new file gone.
+TEST(FileReplacement, WhatIsNoRegularFileIsNeverReplaced) {
   TempFolder folder;
-  // A folder with something in it cannot be replaced by a file.
   ASSERT_EQ(0, mkdir(folder.Path("target").c_str(), 0755));
   folder.Write("target/inside", "kept");
+  {
+    CFileReplacement file;
+    SetLastError(0);
+    EXPECT_FALSE(file.Create(folder.Path("target"), ExistingFile::Replace));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+  }
+  folder.Write("late", "a file at the start");
   CFileReplacement file;
-  ASSERT_TRUE(file.Create(folder.Path("target"), ExistingFile::Replace));
+  ASSERT_TRUE(file.Create(folder.Path("late"), ExistingFile::Replace));
   ASSERT_TRUE(file.Write("new", 3));
+  ASSERT_EQ(0, unlink(folder.Path("late").c_str()));
+  ASSERT_EQ(0, mkdir(folder.Path("late").c_str(), 0755));
+  folder.Write("late/inside", "kept");
   SetLastError(0);
   EXPECT_FALSE(file.Commit());
   EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
-  EXPECT_EQ(std::vector<std::string>{"target"}, Entries(folder.path()));
-  EXPECT_EQ("kept", folder.Read("target/inside"));
+  EXPECT_EQ((std::vector<std::string>{"late", "target"}), Entries(folder.path()));
+  EXPECT_EQ("kept", folder.Read("late/inside"));
 }
 
 }  // namespace
