@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/export_reports.h"
+#include "platform/win32/date_forms.h"
 
 namespace {
 
@@ -12,11 +13,15 @@ const char kHead[] =
     "\n"
     "Выгружает один отчёт магазина в книгу Excel (.xlsx) без окна программы:\n";
 
-const char kTail[] =
+const char kPeriodHead[] =
     "\n"
     "Период (обе границы включительно; если он не задан, берётся период,\n"
     "который показало бы окно программы):\n"
-    "  --from ДАТА       первый день, ГГГГ-ММ-ДД или ДД.ММ.ГГГГ\n"
+    "  --from ДАТА       первый день, ";
+
+// After the forms of --from, which the table of written dates gives.
+const char kTail[] =
+    "\n"
     "  --to ДАТА         последний день\n"
     "  --month ГГГГ-ММ   весь месяц\n"
     "  --period ИМЯ      previous-month, current-month, previous-quarter,\n"
@@ -52,5 +57,5 @@ std::string ExportUsage() {
   for (const ExportReportEntry& report : kExportReports)
     usage += "  " + std::string(report.name) + std::string(width + 2 - std::strlen(report.name), ' ') +
              report.description + " («" + report.fileName() + "»)\n";
-  return usage + kTail;
+  return usage + kPeriodHead + DateFormsText(kCommandLineDate) + kTail;
 }

@@ -24,7 +24,9 @@
 #include "tests/fixtures/shop_fixture.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/time_bounds.h"
+#include "platform/win32/console_control.h"
 #include "tests/spreadsheet/workbook_reader.h"
+#include "tests/win32/in_child.h"
 
 namespace {
 
@@ -544,33 +546,36 @@ TEST(ExportCommandProgressTest, ShownOnATerminalOnly) {
 
 // The command's watching thread is gone when the command returns, on every
 // way out: it reads the server's name, which the destructors at exit
-// destroy. Run in this process, so that its threads can be counted.
+// destroy. Each way out runs in a child of its own, where the command
+// starts its thread afresh (it starts one once in a process), and the
+// child's threads are counted before and after.
 TEST(ExportCommandThreadTest, TheWatchingThreadIsJoinedBeforeTheCommandReturns) {
-  auto threads = [] {
-    DIR* tasks = opendir("/proc/self/task");
-    int count = 0;
-    while (dirent* entry = tasks ? readdir(tasks) : nullptr)
-      if (entry->d_name[0] != '.') ++count;
-    if (tasks) closedir(tasks);
-    return count;
-  };
-  // A bad command line and the help: two ways out before any run. The
-  // platform's thread that takes the console events lives as long as the
-  // process, as on Windows: it is counted from the first command on.
-  int before = -1;
-  for (const char* argument : {"--help", "--no-such-option", "--help"}) {
-    char command[] = "brevan", name[] = "export";
-    std::string copy = argument;
-    char* argv[] = {command, name, &copy[0], nullptr};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    RunExportCommand(1, argv + 2);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    if (before < 0)
-      before = threads();
-    else
-      EXPECT_EQ(threads(), before) << argument;
+  // A bad command line and the help: two ways out before any run.
+  for (const char* argument : {"--no-such-option", "--help"}) {
+    const std::string counts = RunInChild([argument] {
+      auto threads = [] {
+        DIR* tasks = opendir("/proc/self/task");
+        int count = 0;
+        while (dirent* entry = tasks ? readdir(tasks) : nullptr)
+          if (entry->d_name[0] != '.') ++count;
+        if (tasks) closedir(tasks);
+        return count;
+      };
+      const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      // The platform's thread that takes the console events comes with the
+      // first handler and lives as long as the process, as on Windows: it
+      // is there before the count.
+      SetConsoleCtrlHandler([](DWORD) -> BOOL { return FALSE; }, TRUE);
+      const int before = threads();
+      char command[] = "brevan", name[] = "export";
+      std::string copy = argument;
+      char* argv[] = {command, name, &copy[0], nullptr};
+      RunExportCommand(1, argv + 2);
+      return std::to_string(threads() - before) + " threads more after the command";
+    });
+    EXPECT_EQ(counts, "0 threads more after the command") << argument;
   }
 }
 
