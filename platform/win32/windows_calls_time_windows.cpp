@@ -2,6 +2,9 @@
 // Windows keeps it); TZ plays no part.
 #include <windows.h>
 
+#include <map>
+#include <mutex>
+
 #include "platform/win32/windows_calls.h"
 
 namespace wincall {
@@ -24,11 +27,25 @@ int64_t SecondsOf(const FILETIME& ft) {
   return (static_cast<int64_t>(intervals) - kEpochIntervals) / 10000000LL;
 }
 
-bool ZoneOfYear(int year, DYNAMIC_TIME_ZONE_INFORMATION* dynamic, TIME_ZONE_INFORMATION* zone) {
-  if (GetDynamicTimeZoneInformation(dynamic) == TIME_ZONE_ID_INVALID) return false;
-  // The rules of that year where the system keeps a history of them.
-  if (GetTimeZoneInformationForYear(static_cast<USHORT>(year), dynamic, zone)) return true;
-  return GetTimeZoneInformation(zone) != TIME_ZONE_ID_INVALID;
+// The zone's rules of a year, as the system keeps them (its history where it
+// has one). They come from the registry, which is slow to read for every
+// date of a report, so each year's are read once per run.
+bool ZoneOfYear(int year, TIME_ZONE_INFORMATION* zone) {
+  static std::mutex lock;
+  static std::map<int, TIME_ZONE_INFORMATION> years;
+  std::lock_guard<std::mutex> hold(lock);
+  auto known = years.find(year);
+  if (known != years.end()) {
+    *zone = known->second;
+    return true;
+  }
+  DYNAMIC_TIME_ZONE_INFORMATION dynamic;
+  if (GetDynamicTimeZoneInformation(&dynamic) == TIME_ZONE_ID_INVALID) return false;
+  if (!GetTimeZoneInformationForYear(static_cast<USHORT>(year), &dynamic, zone) &&
+      GetTimeZoneInformation(zone) == TIME_ZONE_ID_INVALID)
+    return false;
+  years[year] = *zone;
+  return true;
 }
 
 }  // namespace
@@ -37,9 +54,8 @@ bool LocalFieldsOf(int64_t utc, Fields* fields) {
   FILETIME ft = FileTimeOf(utc);
   SYSTEMTIME universal, local;
   if (!FileTimeToSystemTime(&ft, &universal)) return false;
-  DYNAMIC_TIME_ZONE_INFORMATION dynamic;
   TIME_ZONE_INFORMATION zone;
-  if (!ZoneOfYear(universal.wYear, &dynamic, &zone)) return false;
+  if (!ZoneOfYear(universal.wYear, &zone)) return false;
   if (!SystemTimeToTzSpecificLocalTime(&zone, &universal, &local)) return false;
   // A local time whose difference from UTC is the zone's daylight bias.
   FILETIME localFt;
@@ -65,9 +81,8 @@ bool UtcOfLocalFields(const Fields& fields, int64_t* utc) {
   local.wHour = static_cast<WORD>(fields.hour);
   local.wMinute = static_cast<WORD>(fields.minute);
   local.wSecond = static_cast<WORD>(fields.second);
-  DYNAMIC_TIME_ZONE_INFORMATION dynamic;
   TIME_ZONE_INFORMATION zone;
-  if (!ZoneOfYear(fields.year, &dynamic, &zone)) return false;
+  if (!ZoneOfYear(fields.year, &zone)) return false;
   SYSTEMTIME universal;
   if (!TzSpecificLocalTimeToSystemTime(&zone, &local, &universal)) return false;
   FILETIME ft;

@@ -107,6 +107,19 @@ class WindowsProgramTest(unittest.TestCase):
                     self.assertSamePackages(linux, windows)
         self.assertNothingHiddenIn(self.out)
 
+    def test_reports_of_a_20000_document_shop_equal_the_linux_builds(self):
+        shop = os.path.join(self.work, "large-shop")
+        subprocess.run([MAKE_SHOP, shop, "20000"], check=True, capture_output=True)
+        for report, name in REPORTS.items():
+            with self.subTest(report=report):
+                linux = os.path.join(self.out, "linux-" + name)
+                windows = os.path.join(self.out, "windows-" + name)
+                a = self.export(run_linux, report, shop, linux)
+                b = self.export(run_windows, report, shop, windows)
+                self.assertEqual(a.returncode, 0, a.stderr.decode())
+                self.assertEqual(b.returncode, 0, b.stderr.decode())
+                self.assertSamePackages(linux, windows)
+
     def test_cyrillic_shop_folder_and_report_name(self):
         shop = os.path.join(self.work, "Магазин «Ёлка» №1")
         os.makedirs(shop, exist_ok=True)
