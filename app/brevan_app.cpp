@@ -4,10 +4,20 @@
 #include "app/brevan_resources.h"
 #include "app/unnamed_shop_folder.h"
 #include "platform/ui/save_folder_memory.h"
+#include "platform/win32/files.h"
 #include "platform/win32/user_folders.h"
 #include "support/program_folder.h"
 #include "support/settings_files.h"
 #include "support/shop_folder.h"
+
+CString GetStartWarning(FolderOption folderOption) {
+  if (IsShopProgramFolder(GetProgramFolder())) return CString();
+  if (IsShopFolderUnnamed(folderOption) && IsInstalledProgramFolder(GetProgramFolder()))
+    return HowToNameTheShopFolder("brevan");
+  return CString("По-видимому, вы сохранили эту программу НЕ в папку программы Люмора. Скорее всего из "
+                 "другой папки эта программа работать не будет. Пожалуйста, сохраните ее в папку Люморы") +
+         "\n\n" + HowToNameTheShopFolder("brevan");
+}
 
 BEGIN_MESSAGE_MAP(CBrevanApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
@@ -35,11 +45,10 @@ BOOL CBrevanApp::InitInstance() {
   if (!saveDialogFile.IsEmpty())
     SetSaveFolderMemory(saveDialogFile.GetString(), [] { return MakeUserSettingsFolder() != FALSE; });
 
-  if (!IsShopProgramFolder(GetProgramFolder())) {
-    AfxMessageBox(CString("По-видимому, вы сохранили эту программу НЕ в папку программы Люмора. Скорее всего из "
-                          "другой папки эта программа работать не будет. Пожалуйста, сохраните ее в папку Люморы") +
-                  "\n\n" + HowToNameTheShopFolder("brevan"));
-  }
+  // Whatever names the shop folder (--folder, brevan.ini) puts it in place
+  // of the program's own.
+  CString warning = GetStartWarning(GetProgramFolderOverride() ? FolderOption::Given : FolderOption::NotGiven);
+  if (!warning.IsEmpty()) AfxMessageBox(warning);
 
   {
     CBrevanDlg dlg;

@@ -2,6 +2,7 @@
 // holds the shop database connection while one export runs.
 #pragma once
 
+#include "app/unnamed_shop_folder.h"
 #include "db/abstract_database.h"
 #include "export/shop_database_source.h"
 #include "platform/ui/afxwin.h"
@@ -31,3 +32,10 @@ class CBrevanApp : public CWinApp, public CShopDatabaseSource {
 
   DECLARE_MESSAGE_MAP()
 };
+
+// The warning of the start, empty when the shop folder holds one of the
+// shop program's files. An installed program (in /usr/bin) with nothing
+// naming the shop folder says how to name it; a program saved into a
+// folder of its own asks, as ever, to be saved into the shop program's
+// folder, and then says how to name one.
+CString GetStartWarning(FolderOption folderOption);

@@ -1,5 +1,7 @@
 #include "app/unnamed_shop_folder.h"
 
+#include <cstring>
+
 #include "support/program_folder.h"
 #include "support/settings_files.h"
 #include "support/shop_folder.h"
@@ -9,6 +11,15 @@ BOOL IsShopFolderUnnamed(FolderOption folderOption) {
   CString unreadable;
   return folderOption == FolderOption::NotGiven && GetConfiguredShopFolder().IsEmpty() &&
          CheckShopFolderSettingsReadable(unreadable) && !IsShopProgramFolder(GetProgramFolder());
+}
+
+BOOL IsInstalledProgramFolder(const CString& folder) {
+  static const char* const kProgramFolders[] = {"/usr/bin", "/usr/local/bin", "/bin", "/usr/games", "/usr/local/games"};
+  for (const char* programs : kProgramFolders)
+    if (folder == programs) return TRUE;
+  for (const char* root : {"/opt/", "/snap/"})
+    if (folder.Left(static_cast<int>(std::strlen(root))) == root) return TRUE;
+  return FALSE;
 }
 
 CString HowToNameTheShopFolder(const CString& command) {

@@ -17,6 +17,11 @@ enum class FolderOption { Given, NotGiven };
 // kesto.db).
 BOOL IsShopFolderUnnamed(FolderOption folderOption);
 
+// Whether `folder` is one where the system keeps installed programs
+// (/usr/bin, /usr/local/bin, /bin, /usr/games, anything under /opt or
+// /snap), rather than a folder the program was saved into.
+BOOL IsInstalledProgramFolder(const CString& folder);
+
 // How to name the shop folder, in Russian: the folder that was looked at,
 // the user's and the machine's settings files with the line to write in
 // them, and `command` (say "brevan" or "brevan export sales") with

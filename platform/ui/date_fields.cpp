@@ -7,6 +7,26 @@
 
 DateFields::DateFields() = default;
 
+
+bool DateFields::FinishField() {
+  if (m_focused != Year || m_typed.empty()) {
+    EndTyping();
+    return false;
+  }
+  std::string typed = m_typed;
+  EndTyping();
+  if (typed.size() > 2) {
+    m_refused = true;  // no year of three digits
+    return false;
+  }
+  int year = CompleteTwoDigitYear(std::stoi(typed));
+  if (year < kFirstYear || year > kLastYear) {
+    m_refused = true;
+    return false;
+  }
+  return SetYear(year);
+}
+
 void DateFields::SetDate(int year, int month, int day) {
   if (year == m_year && month == m_month && day == m_day) return;
   m_year = year;
@@ -63,7 +83,11 @@ bool DateFields::TypeDigit(int digit) {
     if (m_typed.size() < 4) return false;
     int year = std::stoi(m_typed);
     EndTyping();
-    return SetYear(year);  // a year outside 1970 to 3000 leaves the one held
+    if (year < kFirstYear || year > kLastYear) {
+      m_refused = true;  // the year held stays
+      return false;
+    }
+    return SetYear(year);
   }
   // Day or month: two digits at most; a digit that cannot begin a second one
   // fills the field alone.
@@ -98,19 +122,20 @@ bool DateFields::TypeSeparator() {
 }
 
 bool DateFields::MoveLeft() {
-  EndTyping();
+  bool changed = FinishField();
   if (m_focused != Day) m_focused = static_cast<Field>(m_focused - 1);
-  return false;
+  return changed;
 }
 
 bool DateFields::MoveRight() {
-  EndTyping();
+  bool changed = FinishField();
   if (m_focused != Year) m_focused = static_cast<Field>(m_focused + 1);
-  return false;
+  return changed;
 }
 
 bool DateFields::Step(int delta) {
   EndTyping();
+  if (m_focused != Day) m_wantedDay = m_day;
   switch (m_focused) {
     case Day: {
       int days = DaysInMonth(m_year, m_month);
@@ -127,20 +152,29 @@ bool DateFields::Step(int delta) {
 
 bool DateFields::Home() {
   EndTyping();
+  if (m_focused != Day) m_wantedDay = m_day;
   return m_focused == Day ? SetDay(1) : m_focused == Month ? SetMonth(1) : SetYear(kFirstYear);
 }
 
 bool DateFields::End() {
   EndTyping();
+  if (m_focused != Day) m_wantedDay = m_day;
   return m_focused == Day ? SetDay(DaysInMonth(m_year, m_month)) : m_focused == Month ? SetMonth(12) : SetYear(kLastYear);
 }
 
 bool DateFields::Paste(const std::string& text) {
+  bool taken = TakeDate(text);
+  if (!taken) m_refused = true;
+  return taken;
+}
+
+bool DateFields::TakeDate(const std::string& text) {
   size_t begin = 0, end = text.size();
   while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
   int year = 0, month = 0, day = 0;
-  if (!ParseDateText(text.substr(begin, end - begin), kPastedDate, &year, &month, &day)) return false;
+  if (!ParseDateText(text.substr(begin, end - begin), kPastedDate | kTwoDigitYearDate, &year, &month, &day))
+    return false;
   if (year < kFirstYear || year > kLastYear) return false;
   EndTyping();
   bool changed = year != m_year || month != m_month || day != m_day;
@@ -150,4 +184,4 @@ bool DateFields::Paste(const std::string& text) {
   return changed;
 }
 
-void DateFields::Leave() { EndTyping(); }
+bool DateFields::Leave() { return FinishField(); }

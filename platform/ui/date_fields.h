@@ -4,9 +4,11 @@
 // and move on when it is full; Left/Right and a separator move between the
 // fields; Up/Down step the focused field; Home/End give it its first and
 // last value; a pasted whole date is taken. The date held is always a real
-// one from 1970 to 3000, and a year counts only once its four digits are
-// typed. The view shows FieldText of the three fields and gives the held
-// date to the model whenever a key changes it.
+// one from 1970 to 3000. A year counts once its four digits are typed, or
+// when the field is left after one or two: those complete by the two-digit
+// year window of 1930 to 2029 (24 is 2024, 30 is 1930), as on Windows. The
+// view shows FieldText of the three fields and gives the held date to the
+// model whenever a key changes it.
 #pragma once
 
 #include <string>
@@ -45,13 +47,21 @@ class DateFields {
   bool Home();
   bool End();
   // A whole date in a form a paste takes (platform/win32/date_forms.h:
-  // DD.MM.YYYY, also with "/" or "-" and one-digit day and month, or
-  // YYYY-MM-DD), blanks around it ignored. false, nothing changed, for
-  // anything else or a date outside 1970 to 3000.
+  // DD.MM.YYYY, also with "/" or "-" and one-digit day and month, DD.MM.YY
+  // with "." or "/", or YYYY-MM-DD), blanks around it ignored. false,
+  // nothing changed, for anything else or a date outside 1970 to 3000.
   bool Paste(const std::string& text);
-  // The picker loses the focus: digits of a year not yet complete are
-  // dropped, the field shows the year held.
-  void Leave();
+  // The picker loses the focus: a year of one or two digits typed
+  // completes, three digits are dropped; the field shows the year held.
+  bool Leave();
+  // Whether keys or a paste since the last call asked for a date that
+  // was not taken (a year outside 1970 to 3000, a text that is no date),
+  // so that the view can tell the person; the question clears it.
+  bool TakeRefusal() {
+    bool refused = m_refused;
+    m_refused = false;
+    return refused;
+  }
 
  private:
   // Ends the typing in the focused field.
@@ -62,18 +72,25 @@ class DateFields {
   bool SetDay(int day);
   bool SetMonth(int month);
   bool SetYear(int year);
+  // The typing in the focused field ends; a year of one or two digits
+  // completes. true when the date held changed.
+  bool FinishField();
+  bool TakeDate(const std::string& text);
   // The day shown for the month and year held: the day asked for, or the
   // month's last day when it has fewer.
   bool FitDay();
 
   int m_year = 2000, m_month = 1, m_day = 1;
   // The day last typed or chosen: 31 typed while February is held shows
-  // 29 and comes back when March is typed after it.
+  // 29 and comes back when March is typed after it. Stepping the month or
+  // the year keeps the day shown, as the Windows picker does (31.01, Up:
+  // 29.02, Up: 29.03).
   int m_wantedDay = 1;
   Field m_focused = Day;
   std::string m_typed;  // digits typed into the focused field, not yet complete
   // The last digit filled its field and moved on: a separator typed next
   // belongs to that field ("5.3.2024") and does not move again.
   bool m_movedOn = false;
+  bool m_refused = false;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/ui/wx_date_picker.h"
 
+#include <langinfo.h>
 #include <wx/calctrl.h>
+#include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/generic/calctrlg.h>
@@ -9,6 +11,20 @@
 
 #include "platform/ui/afx_controls.h"
 #include "platform/win32/ctime.h"
+
+namespace {
+
+// A month's name as a calendar page shows it: the locale's stand-alone
+// form, capitalised («Апрель», where a date says «апреля»).
+wxString MonthName(int month) {
+#ifdef ALTMON_1  // glibc: the stand-alone names
+  const auto* name = reinterpret_cast<const wchar_t*>(nl_langinfo(static_cast<nl_item>(_NL_WALTMON_1 + month - 1)));
+  if (name && *name) return wxString(name).Capitalize();
+#endif
+  return wxDateTime::GetMonthName(static_cast<wxDateTime::Month>(month - 1)).Capitalize();
+}
+
+}  // namespace
 
 // The drop-down calendar. It goes away when a day is picked, on Esc, or on
 // a click outside it.
@@ -21,6 +37,9 @@ class CalendarPopup : public wxPopupTransientWindow {
         wxDateTime(static_cast<wxDateTime::wxDateTime_t>(date.day()), static_cast<wxDateTime::Month>(date.month() - 1),
                    date.year()),
         wxPoint(0, 0), wxDefaultSize, wxCAL_MONDAY_FIRST | wxCAL_SHOW_HOLIDAYS);
+    if (auto* months = dynamic_cast<wxChoice*>(m_calendar->GetMonthControl())) {
+      for (unsigned int m = 0; m < months->GetCount() && m < 12; ++m) months->SetString(m, MonthName(static_cast<int>(m) + 1));
+    }
     SetClientSize(m_calendar->GetBestSize());
     m_calendar->SetSize(GetClientSize());
     // A click on a day picks it; a click on the month's arrows only turns
@@ -82,6 +101,18 @@ DatePickerView::~DatePickerView() {
   }
 }
 
+bool DatePickerView::AcceptsFocusFromKeyboard() const { return (m_window->style & WS_TABSTOP) != 0; }
+
+void DatePickerView::DoEnable(bool enable) {
+  wxWindow::DoEnable(enable);
+  Refresh();
+}
+
+void DatePickerView::FinishTyping() {
+  bool completed = m_fields.Leave();
+  Changed(completed);
+}
+
 void DatePickerView::ShowModelDate() {
   CTime moment(m_window->time);
   m_fields.SetDate(moment.GetYear(), moment.GetMonth(), moment.GetDay());
@@ -98,8 +129,11 @@ void DatePickerView::Changed(bool dateChanged) {
       // field being edited keeps the focus.
       CTime held(m_window->time);
       m_fields.SetDate(held.GetYear(), held.GetMonth(), held.GetDay());
+      wxBell();
     }
   }
+  // A year or a pasted text that was not taken: the date held stays shown.
+  if (m_fields.TakeRefusal()) wxBell();
   Refresh();
 }
 
@@ -127,11 +161,13 @@ void DatePickerView::OnPaint(wxPaintEvent&) {
   dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
   dc.Clear();
   wxRendererNative& renderer = wxRendererNative::Get();
-  renderer.DrawTextCtrl(this, dc, all, HasFocus() ? int(wxCONTROL_FOCUSED) : 0);
-  renderer.DrawComboBoxDropButton(this, dc, ButtonRect(), m_popup ? int(wxCONTROL_PRESSED) : 0);
+  const bool enabled = IsEnabled();
+  const int disabled = enabled ? 0 : int(wxCONTROL_DISABLED);
+  renderer.DrawTextCtrl(this, dc, all, (HasFocus() ? int(wxCONTROL_FOCUSED) : 0) | disabled);
+  renderer.DrawComboBoxDropButton(this, dc, ButtonRect(), (m_popup ? int(wxCONTROL_PRESSED) : 0) | disabled);
   dc.SetFont(GetFont());
   dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-  const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+  const wxColour text = wxSystemSettings::GetColour(enabled ? wxSYS_COLOUR_WINDOWTEXT : wxSYS_COLOUR_GRAYTEXT);
   int x = 4;
   int height = dc.GetCharHeight();
   int y = (all.height - height) / 2;
@@ -141,7 +177,7 @@ void DatePickerView::OnPaint(wxPaintEvent&) {
     // A field keeps the width of its full value while digits are typed.
     wxCoord w = dc.GetTextExtent(field == DateFields::Year ? "0000" : "00").x;
     m_fieldRects[f] = wxRect(x, y, w, height);
-    bool selected = HasFocus() && m_fields.focused() == field;
+    bool selected = enabled && HasFocus() && m_fields.focused() == field;
     if (selected) {
       dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
       dc.SetPen(*wxTRANSPARENT_PEN);
@@ -164,6 +200,9 @@ void DatePickerView::OnCharHook(wxKeyEvent& event) {
   // keys work the calendar, and Esc and Enter do not reach the dialog.
   wxCalendarCtrlBase* calendar = Calendar();
   if (!calendar) {
+    // Enter reaches the dialog's OK with the date as shown: a year being
+    // typed completes first.
+    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) FinishTyping();
     event.Skip();
     return;
   }
@@ -205,8 +244,7 @@ void DatePickerView::OnKeyDown(wxKeyEvent& event) {
     case WXK_HOME: case WXK_NUMPAD_HOME: changed = m_fields.Home(); break;
     case WXK_END: case WXK_NUMPAD_END: changed = m_fields.End(); break;
     case WXK_TAB:
-      m_fields.Leave();
-      Refresh();
+      FinishTyping();
       Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
       return;
     default: event.Skip(); return;  // characters come as wxEVT_CHAR
@@ -259,14 +297,17 @@ void DatePickerView::OnLeftDown(wxMouseEvent& event) {
   Refresh();
 }
 
+// The model's focus follows the picker's, so that a date the picker gives
+// the model as it loses the focus does not call the focus back to it.
 void DatePickerView::OnFocus(wxFocusEvent& event) {
+  if (::GetFocus() != m_window) ::SetFocus(m_window);
   Refresh();
   event.Skip();
 }
 
 void DatePickerView::OnKillFocus(wxFocusEvent& event) {
-  m_fields.Leave();
-  Refresh();
+  if (::GetFocus() == m_window) ::SetFocus(nullptr);
+  FinishTyping();
   event.Skip();
 }
 
@@ -275,7 +316,7 @@ void DatePickerView::ShowCalendar() {
     m_popup->Close();
     return;
   }
-  m_fields.Leave();
+  FinishTyping();
   m_popup = new CalendarPopup(this, m_fields);
   // Dropped down below the picker, right edges aligned.
   wxSize size = m_popup->GetSize();

@@ -4,7 +4,8 @@
 // calendar (also Alt+Down and F4) from which a click on a day, or Enter,
 // picks the date; while it is down the arrows and Page Up/Down move its
 // day, Esc closes it. Every change goes to the model at once; a date the
-// model refuses (before 1970, after 3000) is not shown.
+// model refuses (before 1970, after 3000) is not shown, and the picker
+// beeps. The calendar names its months as a calendar page does: «Апрель».
 #pragma once
 
 #include <wx/wx.h>
@@ -21,7 +22,7 @@ class DatePickerView : public wxWindow {
   ~DatePickerView() override;
 
   bool AcceptsFocus() const override { return true; }
-  bool AcceptsFocusFromKeyboard() const override { return true; }
+  bool AcceptsFocusFromKeyboard() const override;
 
   // The model's date changed: show it.
   void ShowModelDate();
@@ -43,6 +44,11 @@ class DatePickerView : public wxWindow {
   void OnLeftDown(wxMouseEvent& event);
   void OnFocus(wxFocusEvent& event);
   void OnKillFocus(wxFocusEvent& event);
+  // Shown disabled while the dialog is (an export runs).
+  void DoEnable(bool enable) override;
+  // The typing in the focused field ends (the year typed with two digits
+  // completes), and the date goes to the model.
+  void FinishTyping();
   // After a key: the date to the model when it changed, then redraw.
   void Changed(bool dateChanged);
   wxRect ButtonRect() const;

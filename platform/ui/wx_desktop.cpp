@@ -9,18 +9,43 @@
 #include <wx/filedlg.h>
 #include <wx/uilocale.h>
 
+#include <atomic>
 #include <clocale>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/progress_pace.h"
 #include "platform/ui/save_folder_memory.h"
 #include "platform/ui/window_object.h"
 #include "platform/ui/wx_drawing.h"
+#include "platform/ui/wx_message_box.h"
 #include "platform/ui/wx_progress.h"
 #include "platform/ui/wx_view.h"
+#include "platform/win32/file_replace.h"
+#include "platform/win32/lasterror.h"
 
 namespace {
+
+const char kSaveTitle[] = "Сохранить как";
+
+// Whether a file can be put at `path` (with the default extension that
+// the name may still lack): its folder is there and takes a new file, the
+// way the save will put it there. `why` says what stands in the way.
+bool CanSaveAt(const std::string& path, const std::string& defaultExtension, std::string* why) {
+  std::string target = path;
+  size_t slash = target.rfind('/');
+  if (!defaultExtension.empty() && target.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+    target += "." + defaultExtension;
+  CFileReplacement probe;
+  if (probe.Create(target, ExistingFile::Replace)) {
+    probe.Abandon();
+    return true;
+  }
+  *why = SystemErrorText(GetLastError());
+  while (!why->empty() && why->back() == '.') why->pop_back();  // the message goes on after it
+  return false;
+}
 
 // Delivers what is waiting: a closed view's deletion, paints, layout.
 void DeliverPendingEvents() {
@@ -39,26 +64,8 @@ class WxDesktop : public Desktop {
 
   int ShowMessage(HWND, const std::string& text, const std::string& caption, UINT type) override {
     CloseProgressWindow();
-    long style = wxCENTRE;
-    switch (type & MB_TYPEMASK) {
-      case MB_OKCANCEL: style |= wxOK | wxCANCEL; break;
-      case MB_YESNO: style |= wxYES_NO; break;
-      default: style |= wxOK; break;
-    }
-    switch (type & MB_ICONMASK) {
-      case MB_ICONERROR: style |= wxICON_ERROR; break;
-      case MB_ICONWARNING: style |= wxICON_WARNING; break;
-      case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
-      case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
-      default: style |= wxICON_NONE; break;
-    }
-    wxMessageDialog box(ActiveView(), FromUtf8(text), FromUtf8(caption), style);
-    switch (box.ShowModal()) {
-      case wxID_CANCEL: return IDCANCEL;
-      case wxID_YES: return IDYES;
-      case wxID_NO: return IDNO;
-      default: return IDOK;
-    }
+    MessageBoxView box(ActiveView(), text, caption, type);
+    return box.Ask();
   }
 
   bool AskSavePath(HWND, const SaveFileRequest& request, std::string* path) override {
@@ -80,19 +87,53 @@ class WxDesktop : public Desktop {
     // No wxFD_OVERWRITE_PROMPT: the toolkit would ask about the name as
     // typed, before the default extension is added. The question comes
     // once, about the final path, from ConfirmOverwrite.
-    wxFileDialog dialog(ActiveView(), wxString::FromUTF8("Сохранить как"), FromUtf8(folder), FromUtf8(name),
-                        filter.empty() ? wxString("*") : FromUtf8(filter), wxFD_SAVE);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    *path = dialog.GetPath().utf8_string();
-    RememberSaveFolder(dialog.GetDirectory().utf8_string());
-    return true;
+    for (;;) {
+      wxFileDialog dialog(ActiveView(), wxString::FromUTF8(kSaveTitle), FromUtf8(folder), FromUtf8(name),
+                          filter.empty() ? wxString("*") : FromUtf8(filter), wxFD_SAVE);
+      if (dialog.ShowModal() != wxID_OK) return false;
+      *path = dialog.GetPath().utf8_string();
+      folder = dialog.GetDirectory().utf8_string();
+      name = dialog.GetFilename().utf8_string();
+      // As the Windows save dialog does, a folder the file cannot go to is
+      // told before the dialog is done with, and the person chooses again
+      // there; a failure at the save itself is the run's message.
+      std::string why;
+      if (!CanSaveAt(*path, request.defaultExtension, &why)) {
+        ShowMessage(nullptr, "Сохранить файл в папку «" + folder + "» нельзя: " + why + ".\nВыберите другую папку.",
+                    kSaveTitle, MB_OK | MB_ICONWARNING);
+        continue;
+      }
+      RememberSaveFolder(folder);
+      return true;
+    }
   }
 
   void BeginWaitCursor() override { wxBeginBusyCursor(); }
   void EndWaitCursor() override {
     if (wxIsBusy()) wxEndBusyCursor();
   }
-  bool OpenDocument(const std::string& target, std::string* why) override { return OpenWithDefaultProgram(target, why); }
+  // xdg-open is watched for a while (an opener that keeps running has
+  // started the application); meanwhile the windows are drawn and timers
+  // run, and what is typed or clicked waits until the outcome is known.
+  bool OpenDocument(const std::string& target, std::string* why) override {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop) return OpenWithDefaultProgram(target, why);
+    std::atomic<bool> done{false};
+    bool opened = false;
+    std::string reason;
+    std::thread watcher([&]() {
+      opened = OpenWithDefaultProgram(target, &reason);
+      done = true;
+      wxWakeUpIdle();
+    });
+    while (!done) {
+      loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+      if (!done) wxMilliSleep(10);
+    }
+    watcher.join();
+    if (!opened) *why = reason;
+    return opened;
+  }
 
   // Called once a row: between the few updates a second it only reads the
   // clock. At an update the toolkit takes the events waiting, the click on

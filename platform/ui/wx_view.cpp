@@ -194,7 +194,8 @@ void DialogView::OnCharHook(wxKeyEvent& event) {
     SendMessageA(m_window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return;
   }
-  if (key == WXK_SPACE && event.AltDown()) {
+  if ((key == WXK_SPACE && event.AltDown()) || key == WXK_WINDOWS_MENU || key == WXK_MENU ||
+      (key == WXK_F10 && event.ShiftDown())) {
     PopupSystemMenu(wxPoint(0, 0));
     return;
   }

@@ -7,9 +7,12 @@
 // or, for static controls, a plain window whose painting and mouse input go
 // to the model (WM_PAINT, WM_MOUSEMOVE, WM_MOUSELEAVE, WM_LBUTTONDOWN).
 // Button clicks become WM_COMMAND; the close box and Alt+F4 become SC_CLOSE;
-// Esc the Cancel command, Enter the default button or OK. GTK gives no
-// access to the window manager's menu, so the system menu shows as a popup
-// on a right-click on the dialog's background and on Alt+Space.
+// Esc the Cancel command, Enter the default button or OK. The tab stops
+// are the controls with WS_TABSTOP, in template order. GTK gives no access
+// to the window manager's menu, so the system menu shows as a popup on a
+// right-click on the dialog's background, on Alt+Space (where the window
+// manager leaves it to the window), on the context-menu key and on
+// Shift+F10.
 //
 // A model window's `view` is its peer (a wxWindow) while the view shows it.
 #pragma once
@@ -24,6 +27,9 @@ class StaticView : public wxWindow {
  public:
   StaticView(wxWindow* parent, HWND window);
   HWND window() const { return m_window; }
+  // A label is never a tab stop, nor does a click give it the focus.
+  bool AcceptsFocus() const override { return false; }
+  bool AcceptsFocusFromKeyboard() const override { return false; }
 
  private:
   void OnPaint(wxPaintEvent&);

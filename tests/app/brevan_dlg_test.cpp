@@ -359,6 +359,43 @@ TEST_F(BrevanDlgTest, StartWarnsOnceWithoutTheShopProgramThenShowsTheDialog) {
   EXPECT_EQ(desktop.unscriptedModals, 0);
 }
 
+// The start's warning: an installed program with nothing naming the shop
+// folder says first how to name it, and nothing about saving the program
+// into the shop program's folder, which means nothing for /usr/bin; a
+// program in a folder of its own, or a folder named that holds no shop,
+// keeps the warning, then says how to name one.
+TEST_F(BrevanDlgTest, TheStartWarningOfAnInstalledProgramSaysHowToNameTheShopFolder) {
+  struct Case {
+    const char* folder;  // the program's folder ("" for the test's own)
+    FolderOption option;
+    bool warnsToSaveTheProgram;
+  };
+  const Case cases[] = {
+      {"/usr/bin", FolderOption::NotGiven, false},
+      {"/usr/local/bin", FolderOption::NotGiven, false},
+      {"/opt/brevan/bin", FolderOption::NotGiven, false},
+      {"", FolderOption::NotGiven, true},
+      {"/usr/bin", FolderOption::Given, true},
+  };
+  for (const Case& c : cases) {
+    const std::string programFolder = *c.folder ? c.folder : folder.path();
+    SetProgramFolderOverride(programFolder.c_str());
+    const std::string warning = GetStartWarning(c.option).GetString();
+    const std::string howTo = "В папке " + programFolder + " нет ни kesto.exe, ни kesto.ini, ни kesto.db.";
+    if (c.warnsToSaveTheProgram) {
+      EXPECT_EQ(warning.rfind(std::string(kWarning) + "\n\n" + howTo, 0), 0u) << programFolder << "\n" << warning;
+    } else {
+      EXPECT_EQ(warning.rfind(howTo, 0), 0u) << programFolder << "\n" << warning;
+      EXPECT_EQ(warning.find("сохраните ее"), std::string::npos) << programFolder;
+    }
+    EXPECT_NE(warning.find("brevan --folder /путь/к/папке/магазина"), std::string::npos) << programFolder;
+  }
+  // A folder with the shop program's files: no warning.
+  SetProgramFolderOverride(folder.path().c_str());
+  folder.Write("kesto.db", "");
+  EXPECT_EQ(std::string(GetStartWarning(FolderOption::NotGiven).GetString()), "");
+}
+
 // A shop folder on this system may hold the shop program's settings or
 // database without its Windows program: any one of them is enough.
 TEST_F(BrevanDlgTest, StartBesideTheShopProgramWarnsNothing) {

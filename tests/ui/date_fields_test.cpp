@@ -45,12 +45,18 @@ TEST(DateFieldsTest, KeysEditTheFieldsAsTheWindowsPickerDoes) {
       {"15.01.2024", "5.3.2023", "05.03.2023", "05.03.2023", DateFields::Year},
       {"15.01.2024", "1.2.2023", "01.02.2023", "01.02.2023", DateFields::Year},
       {"15.01.2024", "31.12.1999", "31.12.1999", "31.12.1999", DateFields::Year},
-      // A year counts only when its four digits are there; leaving drops
-      // the digits typed so far.
+      // A year counts when its four digits are there, or when the field is
+      // left after one or two: the window of 1930 to 2029 completes them;
+      // three digits are dropped.
       {"15.01.2024", "01012", "01.01.2", "01.01.2024", DateFields::Year},
       {"15.01.2024", "01.01.202", "01.01.202", "01.01.2024", DateFields::Year},
-      {"15.01.2024", "01.01.2|", "01.01.2024", "01.01.2024", DateFields::Year},
-      {"15.01.2024", "01.01.2>5", "01.01.5", "01.01.2024", DateFields::Year},
+      {"15.01.2024", "01.01.202|", "01.01.2024", "01.01.2024", DateFields::Year},
+      {"15.01.2024", "01.01.2|", "01.01.2002", "01.01.2002", DateFields::Year},
+      {"15.01.2024", "01.01.2>5", "01.01.5", "01.01.2002", DateFields::Year},
+      {"15.01.2024", "01.01.29|", "01.01.2029", "01.01.2029", DateFields::Year},
+      {"15.01.2024", "01.01.99<", "01.01.1999", "01.01.1999", DateFields::Month},
+      {"15.01.2024", "01.01.00|", "01.01.2000", "01.01.2000", DateFields::Year},
+      {"15.01.2024", "01.01.30|", "01.01.2024", "01.01.2024", DateFields::Year},  // 1930: before 1970
       // Keys after a complete date do not pile up.
       {"15.01.2024", "02.07.20261", "02.07.1", "02.07.2026", DateFields::Year},
       // A year outside 1970 to 3000 is not taken.
@@ -79,6 +85,10 @@ TEST(DateFieldsTest, KeysEditTheFieldsAsTheWindowsPickerDoes) {
       {"31.01.2024", "^", "01.01.2024", "01.01.2024", DateFields::Day},
       {"01.03.2024", "v", "31.03.2024", "31.03.2024", DateFields::Day},
       {"31.01.2024", ">^", "29.02.2024", "29.02.2024", DateFields::Month},
+      // Stepping the month or the year keeps the day shown.
+      {"31.01.2024", ">^^", "29.03.2024", "29.03.2024", DateFields::Month},
+      {"29.02.2024", ">>^v", "28.02.2024", "28.02.2024", DateFields::Year},
+      {"31.01.2024", ">E", "31.12.2024", "31.12.2024", DateFields::Month},
       {"15.12.2024", ">^", "15.01.2024", "15.01.2024", DateFields::Month},
       {"15.01.2024", ">v", "15.12.2024", "15.12.2024", DateFields::Month},
       {"15.01.2024", ">>^", "15.01.2025", "15.01.2025", DateFields::Year},
@@ -112,7 +122,9 @@ TEST(DateFieldsTest, APastedWholeDateIsTakenAndAnythingElseIsNot) {
       {"03.05.2023", "03.05.2023"},  {"3.5.2023", "03.05.2023"},    {" 03/05/2023\n", "03.05.2023"},
       {"03-05-2023", "03.05.2023"},  {"2023-05-03", "03.05.2023"},  {"29.02.2024", "29.02.2024"},
       {"29.02.2023", "15.01.2024"},  {"32.01.2024", "15.01.2024"},  {"01.13.2024", "15.01.2024"},
-      {"01.01.1969", "15.01.2024"},  {"01.01.3001", "15.01.2024"},  {"01.01.24", "15.01.2024"},
+      {"01.01.1969", "15.01.2024"},  {"01.01.3001", "15.01.2024"},  {"01.01.24", "01.01.2024"},
+      {"5.3.29", "05.03.2029"},      {"05.03.30", "15.01.2024"},    {"05.03.99", "05.03.1999"},
+      {"05.03.00", "05.03.2000"},    {"05.03.024", "15.01.2024"},
       {"01.01.2024 12:00", "15.01.2024"}, {"1.1", "15.01.2024"}, {"03.05-2023", "15.01.2024"},
       {"", "15.01.2024"},            {"завтра", "15.01.2024"},      {"2023-5-3", "03.05.2023"},
   };
@@ -122,6 +134,8 @@ TEST(DateFieldsTest, APastedWholeDateIsTakenAndAnythingElseIsNot) {
     bool changed = fields.Paste(c.text);
     EXPECT_EQ(Held(fields), c.held) << c.text;
     EXPECT_EQ(changed, std::string(c.held) != "15.01.2024") << c.text;
+    EXPECT_EQ(fields.TakeRefusal(), !changed) << c.text << ": a paste not taken is told";
+    EXPECT_FALSE(fields.TakeRefusal()) << c.text;
   }
 }
 

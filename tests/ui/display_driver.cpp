@@ -4,6 +4,8 @@
 
 #include <wx/wx.h>
 #include <wx/calctrl.h>
+#include <wx/choice.h>
+#include <wx/generic/calctrlg.h>
 #include <wx/clipbrd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -23,6 +25,7 @@
 #include "platform/ui/window_object.h"
 #include "platform/ui/wx_date_picker.h"
 #include "platform/ui/wx_drawing.h"
+#include "platform/ui/wx_message_box.h"
 #include "platform/ui/wx_view.h"
 #include "tests/ui/x_windows.h"
 
@@ -117,6 +120,19 @@ class DisplayDriver::Hook : public wxModalDialogHook {
         shown.fileName = file->GetFilename().utf8_string();
         shown.overwritePrompt = file->HasFdFlag(wxFD_OVERWRITE_PROMPT);
         fileDialog = file;
+      } else if (auto* box = dynamic_cast<MessageBoxView*>(dialog)) {
+        shown.kind = "message";
+        shown.message = box->text();
+        shown.lines = box->lines();
+        shown.yesNo = box->yesNo();
+        shown.width = box->GetClientSize().x;
+        std::vector<wxWindow*> all;
+        CollectChildren(box, &all);
+        for (wxWindow* child : all) {
+          if (!dynamic_cast<wxButton*>(child)) continue;
+          shown.buttons.push_back(child->GetLabel().utf8_string());
+          shown.buttonWidths.push_back(child->GetSize().x);
+        }
       } else if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
         shown.kind = "message";
         shown.title = message->GetTitle().utf8_string();
@@ -217,6 +233,12 @@ bool DisplayDriver::InspectWindow(HWND window, ShownWindow* shown) {
       shown->label = fields.Text();
       shown->selectedField = picker->HasFocus() ? static_cast<int>(fields.focused()) : -1;
       shown->calendarShown = picker->Calendar() != nullptr;
+      if (auto* calendar = dynamic_cast<wxGenericCalendarCtrl*>(picker->Calendar())) {
+        if (auto* months = dynamic_cast<wxChoice*>(calendar->GetMonthControl())) {
+          shown->calendarMonth = months->GetStringSelection().utf8_string();
+          for (unsigned int m = 0; m < months->GetCount(); ++m) shown->calendarMonths.push_back(months->GetString(m).utf8_string());
+        }
+      }
     } else if (dynamic_cast<wxStaticBox*>(peer)) {
       shown->kind = "groupbox";
     } else if (dynamic_cast<wxButton*>(peer)) {
@@ -378,6 +400,55 @@ bool DisplayDriver::ChooseDate(HWND picker, int year, int month, int day) {
   return peer->Calendar() == nullptr;
 }
 
+bool DisplayDriver::ClickCalendarDay(HWND picker, int day) {
+  if (!IsWindow(picker) || !picker->view) return false;
+  auto* peer = dynamic_cast<DatePickerView*>(static_cast<wxWindow*>(picker->view));
+  wxCalendarCtrlBase* calendar = peer ? peer->Calendar() : nullptr;
+  if (!calendar) return false;
+  // The day's place: the first point of the calendar that hits it.
+  wxSize size = calendar->GetClientSize();
+  for (int y = 0; y < size.y; y += 2) {
+    for (int x = 0; x < size.x; x += 2) {
+      wxDateTime date;
+      if (calendar->HitTest(wxPoint(x, y), &date) == wxCAL_HITTEST_DAY && date.GetDay() == day &&
+          date.GetMonth() == calendar->GetDate().GetMonth()) {
+        bool clicked = ClickAtScreen(calendar->ClientToScreen(wxPoint(x + 4, y + 4)));
+        ProcessEvents(200);
+        return clicked;
+      }
+    }
+  }
+  return false;
+}
+
+bool DisplayDriver::CaptureCalendar(HWND picker, ShownImage* image) {
+  if (!IsWindow(picker) || !picker->view) return false;
+  auto* peer = dynamic_cast<DatePickerView*>(static_cast<wxWindow*>(picker->view));
+  wxCalendarCtrlBase* calendar = peer ? peer->Calendar() : nullptr;
+  return calendar && CapturePeer(wxGetTopLevelParent(calendar), image);
+}
+
+HWND DisplayDriver::FocusedControl(HWND dialog) {
+  if (!IsWindow(dialog)) return nullptr;
+  for (HWND child : dialog->children) {
+    ShownWindow shown;
+    if (InspectWindow(child, &shown) && shown.focused) return child;
+  }
+  return nullptr;
+}
+
+void DisplayDriver::AfterDelay(int milliseconds, std::function<void()> run) {
+  auto* timer = new wxTimer();
+  timer->Bind(wxEVT_TIMER, [timer, run](wxTimerEvent&) {
+    // Gone once it has run, even when `run` opens a loop of its own, which
+    // deletes the timer and this handler with it: `run` runs from a copy.
+    std::function<void()> task = run;
+    wxTheApp->CallAfter([timer]() { delete timer; });
+    task();
+  });
+  timer->StartOnce(milliseconds);
+}
+
 bool DisplayDriver::TypeKeys(const std::string& keys) {
   wxUIActionSimulator input;
   for (char c : keys) {
@@ -402,6 +473,9 @@ bool DisplayDriver::PressKeys(const std::vector<Key>& keys) {
       case Key::Home: code = WXK_HOME; break;
       case Key::End: code = WXK_END; break;
       case Key::Tab: code = WXK_TAB; break;
+      case Key::ShiftTab: code = WXK_TAB, modifiers = wxMOD_SHIFT; break;
+      case Key::ContextMenu: code = WXK_MENU; break;
+      case Key::ShiftF10: code = WXK_F10, modifiers = wxMOD_SHIFT; break;
       case Key::Paste: code = 'V', modifiers = wxMOD_CONTROL; break;
       case Key::DropDown: code = WXK_DOWN, modifiers = wxMOD_ALT; break;
     }

@@ -22,6 +22,8 @@ struct ShownWindow {
   int year = 0, month = 0, day = 0;  // a date picker's date; `label` its fields as shown
   int selectedField = -1;             // a focused picker's field: 0 day, 1 month, 2 year
   bool calendarShown = false;         // a picker's calendar is dropped down
+  std::string calendarMonth;          // the month its calendar shows, as named there
+  std::vector<std::string> calendarMonths;  // the calendar's list of months
   bool focused = false;
   bool enabled = false;     // takes input: it and every window it lies in are enabled
   bool bold = false;        // the peer's font
@@ -41,6 +43,10 @@ struct ShownToolkitDialog {
   std::string title;
   std::string message;   // a message box's text
   bool yesNo = false;    // a message box with the buttons Yes and No
+  std::vector<std::string> lines;    // a message box's text as broken into lines
+  int width = 0;                     // a message box's client width
+  std::vector<std::string> buttons;  // a message box's buttons, left to right
+  std::vector<int> buttonWidths;
   std::string folder;    // a save dialog's proposed folder and name
   std::string fileName;
   bool overwritePrompt = false;  // the toolkit asks itself before a file is replaced
@@ -87,7 +93,10 @@ class DisplayDriver {
   bool ChooseSystemMenuItem(HWND dialog, UINT id);
   // Real input through the display server (XTest): the pointer moved to a
   // point of a window's client area, a left click there, a key press.
-  enum class Key { Escape, Enter, Left, Right, Up, Down, Home, End, Tab, Paste /* Ctrl+V */, DropDown /* Alt+Down */ };
+  enum class Key {
+    Escape, Enter, Left, Right, Up, Down, Home, End, Tab, ShiftTab,
+    Paste /* Ctrl+V */, DropDown /* Alt+Down */, ContextMenu /* the menu key */, ShiftF10
+  };
   bool MovePointer(HWND window, int x, int y);
   bool ClickAt(HWND window, int x, int y);
   bool PressKey(Key key);
@@ -105,6 +114,16 @@ class DisplayDriver {
   // calendar: the calendar drops down, the day is chosen and taken, and
   // the calendar goes.
   bool ChooseDate(HWND picker, int year, int month, int day);
+  // A real click on a day of the month that the picker's dropped-down
+  // calendar shows.
+  bool ClickCalendarDay(HWND picker, int day);
+  // The pixels of the picker's dropped-down calendar.
+  bool CaptureCalendar(HWND picker, ShownImage* image);
+  // The control of `dialog` that has the keyboard focus; null when none.
+  HWND FocusedControl(HWND dialog);
+  // Runs `run` once, `milliseconds` from now, from the event loop that
+  // then runs (a dialog's, a popup menu's, a wait's).
+  void AfterDelay(int milliseconds, std::function<void()> run);
 
  private:
   bool CapturePeer(class wxWindow* peer, ShownImage* image);

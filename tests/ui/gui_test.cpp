@@ -35,6 +35,7 @@
 #include "tests/common/temp_folder.h"
 #include "tests/common/time_zone.h"
 #include "tests/ui/display.h"
+#include "tests/ui/gui_fixture.h"
 #include "tests/ui/x_windows.h"
 
 namespace fs = std::filesystem;
@@ -57,36 +58,6 @@ bool IsLinkBlue(uint32_t p) {
   int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
   return b > 180 && r < 130 && g < 130 && b - r > 100;
 }
-
-std::string ScreenshotDir() {
-  const char* dir = std::getenv("BREVAN_SCREENSHOT_DIR");
-  return dir && *dir ? dir : BREVAN_TEST_BINARY_DIR;
-}
-
-class GuiTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    desktop = TestDisplay();
-    if (!desktop) {
-      BREVAN_MISSING_COMPONENT("no display (DISPLAY unset); run under xvfb-run");
-    }
-    folder = fs::temp_directory_path() / ("brevan-gui-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "kesto.exe").put('x');
-    std::ofstream(folder / "kesto.db");
-    SetProgramFolderOverride(folder.c_str());
-    // The user's settings (the save dialog's folder) stay in the test's folder.
-    setenv("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
-  }
-  void TearDown() override {
-    SetProgramFolderOverride(nullptr);
-    if (!folder.empty()) fs::remove_all(folder);
-  }
-
-  DisplayDriver* desktop = nullptr;
-  fs::path folder;
-  CBrevanApp app;  // the one application object; it registers the resources
-};
 
 TEST_F(GuiTest, MainDialogShowsTemplateLabelsPeriodAndLink) {
   // 15 January 2024 12:00 and 20 March 2024 08:30, local time.
@@ -544,11 +515,13 @@ TEST_F(GuiTest, TypedDateReachesTheModelFieldByField) {
     ASSERT_TRUE(desktop->TypeKeys("1"));
     EXPECT_EQ(shown(picker).label, "03.05.1");
     EXPECT_EQ(held(), "03.05.2023 12:30");
+    ASSERT_TRUE(desktop->TypeKeys("23"));
+    EXPECT_EQ(shown(picker).label, "03.05.123");
 
     // Left, Up, Down, Home, End, Right.
     ASSERT_TRUE(desktop->PressKeys({Key::Left}));
     w = shown(picker);
-    EXPECT_EQ(w.label, "03.05.2023") << "the unfinished year is dropped";
+    EXPECT_EQ(w.label, "03.05.2023") << "a year of three digits is dropped";
     EXPECT_EQ(w.selectedField, 1);
     ASSERT_TRUE(desktop->PressKeys({Key::Up, Key::Up, Key::Down}));
     EXPECT_EQ(held(), "03.06.2023 12:30");

@@ -99,3 +99,14 @@ bool ReadFrameHints(const std::string& title, pid_t pid, FrameHints* hints) {
   XCloseDisplay(x);
   return read;
 }
+
+bool WindowManagerRunning() {
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  std::string value;
+  bool running = ReadProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW,
+                              &value) &&
+                 !value.empty();
+  XCloseDisplay(x);
+  return running;
+}

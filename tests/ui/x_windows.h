@@ -12,6 +12,10 @@ int CountTopLevelWindowsTitled(const std::string& title, pid_t pid);
 // manager does for the window a person clicks; false when there is none.
 bool FocusTopLevelWindowTitled(const std::string& title, pid_t pid);
 
+// A window manager runs on the display (_NET_SUPPORTING_WM_CHECK on the
+// root window names its window).
+bool WindowManagerRunning();
+
 // What a top-level window asks of the window manager (_MOTIF_WM_HINTS and
 // _NET_WM_WINDOW_TYPE); the bits are the Motif ones.
 struct FrameHints {
