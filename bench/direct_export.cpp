@@ -22,6 +22,7 @@
 #include <ctime>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/report_sql.h"
@@ -150,9 +151,23 @@ int ExportSales(sqlite3* db, const char* output, int64_t periodStart, int64_t pe
   if (sqlite3_prepare_v2(db, query.c_str(), -1, &lines, nullptr) != SQLITE_OK) return Fail(db, "query");
   sqlite3_bind_int64(linkage, 1, periodStart);
   sqlite3_bind_int64(linkage, 2, periodEnd);
+  // The currency codes by id, read once, as the report reads them.
+  std::unordered_map<sqlite3_int64, std::string> codes;
+  sqlite3_stmt* currencies = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT id, currency_code FROM currencies", -1, &currencies, nullptr) != SQLITE_OK)
+    return Fail(db, "currencies");
+  while (sqlite3_step(currencies) == SQLITE_ROW)
+    codes.emplace(sqlite3_column_int64(currencies, 0), Column(currencies, 1));
+  sqlite3_finalize(currencies);
+  auto currencyOf = [&codes](sqlite3_stmt* statement, int column) {
+    auto known = sqlite3_column_type(statement, column) == SQLITE_INTEGER
+                     ? codes.find(sqlite3_column_int64(statement, column))
+                     : codes.end();
+    return known == codes.end() ? std::string() : known->second;
+  };
   // Columns: sale_line_id, purchase_line_id, waybill_date, quantity,
-  // buy_price, currency_code, waybill_number. `link` is
-  // SQLITE_ROW while the linkage stands on a link not yet written.
+  // buy_price, currency_id, waybill_number. `link` is SQLITE_ROW while the
+  // linkage stands on a link not yet written.
   int link = 0;
   bool linksStarted = false;
   // One line's links, put in order as the report orders them: the oldest
@@ -170,11 +185,11 @@ int ExportSales(sqlite3* db, const char* output, int64_t periodStart, int64_t pe
   int rc;
   while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
     // Columns: id, waybill_date, good_name, waybill_number,
-    // last_payment_date, price, quantity, discount, currency_code, vat,
+    // last_payment_date, price, quantity, discount, currency_id, vat,
     // tax_mode, decimal_places.
     sqlite3_int64 id = sqlite3_column_int64(lines, 0);
     std::string date = Date(sqlite3_column_int(lines, 1)), paid = Date(sqlite3_column_int(lines, 4));
-    std::string name = Column(lines, 2), number = Column(lines, 3), currency = Column(lines, 8);
+    std::string name = Column(lines, 2), number = Column(lines, 3), currency = currencyOf(lines, 8);
     double price = sqlite3_column_double(lines, 5), quantity = sqlite3_column_double(lines, 6);
     double discount = sqlite3_column_double(lines, 7), vat = sqlite3_column_double(lines, 9);
     int taxMode = sqlite3_column_int(lines, 10), decimals = sqlite3_column_int(lines, 11);
@@ -206,7 +221,7 @@ int ExportSales(sqlite3* db, const char* output, int64_t periodStart, int64_t pe
     while (link == SQLITE_ROW && sqlite3_column_int64(linkage, 0) == id) {
       lots.push_back({sqlite3_column_type(linkage, 2) != SQLITE_NULL, sqlite3_column_int64(linkage, 2),
                       sqlite3_column_int64(linkage, 1), sqlite3_column_double(linkage, 3),
-                      sqlite3_column_double(linkage, 4), Column(linkage, 5), Column(linkage, 6)});
+                      sqlite3_column_double(linkage, 4), currencyOf(linkage, 5), Column(linkage, 6)});
       link = sqlite3_step(linkage);
     }
     std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {

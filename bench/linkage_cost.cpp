@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
 
   static const char* const kLineColumns[] = {"id", "waybill_date", "good_name", "waybill_number",
                                              "last_payment_date", "price", "quantity", "discount",
-                                             "currency_code", "vat", "tax_mode", "decimal_places", nullptr};
+                                             "currency_id", "vat", "tax_mode", "decimal_places", nullptr};
   static const char* const kLinkColumns[] = {"sale_line_id", "waybill_date", "quantity", "buy_price",
-                                             "currency_code", "waybill_number", nullptr};
+                                             "currency_id", "waybill_number", nullptr};
   auto start = std::chrono::steady_clock::now();
   CAbstractRecordset* lines = nullptr;
   if (!db->OpenRecordset(SalesQuery(kYearStart, kYearEnd).c_str(), error, &lines)) return Fail("query", error);

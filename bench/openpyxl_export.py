@@ -65,6 +65,8 @@ def main():
     def date(seconds):
         return time.strftime("%d.%m.%Y", time.localtime(seconds))
 
+    # The currency codes by id, read once, as the report reads them.
+    codes = {i: code for (i, code) in db.execute("SELECT id, currency_code FROM currencies")}
     rows = 0
     # The period's links, by sale line id descending like the lines: the
     # two cursors are walked together.
@@ -80,22 +82,22 @@ def main():
 
         def sale_row(taken):
             return sale + [typed("%.*f" % (decimals, taken)), typed(number or ""), typed(date(paid)),
-                           typed("%.2f" % ((price - discount) * taken)), typed(currency or ""),
+                           typed("%.2f" % ((price - discount) * taken)), typed(codes.get(currency) or ""),
                            typed("%.2f" % (taken * vat)), typed(tax)]
 
         rest = quantity
         while link is not None and link[0] > line_id:
             link = links.fetchone()
         # The line's links, the oldest purchase first, then by purchase
-        # line and link, as the report orders them.
+        # line, quantity and buying price, as the report orders them.
         lots = []
         while link is not None and link[0] == line_id:
             lots.append(link)
             link = links.fetchone()
-        lots.sort(key=lambda lot: (lot[3] is not None, lot[3] or 0, lot[2], lot[1]))
-        for (_, _, _, bought, taken, buy_price, buy_currency, buy_number) in lots:
+        lots.sort(key=lambda lot: (lot[2] is not None, lot[2] or 0, lot[1], lot[3], lot[4]))
+        for (_, _, bought, taken, buy_price, buy_currency, buy_number) in lots:
             sheet.append(sale_row(taken) + [typed(date(bought)), typed(buy_number or ""),
-                                            typed("%.2f" % (buy_price * taken)), typed(buy_currency or ""),
+                                            typed("%.2f" % (buy_price * taken)), typed(codes.get(buy_currency) or ""),
                                             typed(str(line_id))])
             rows += 1
             rest -= taken

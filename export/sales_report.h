@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "export/currency_codes.h"
 #include "export/export_report.h"
 #include "export/lot_order.h"
 
@@ -62,4 +63,5 @@ class CSalesReport : public CExportReport {
   std::vector<Lot> m_lots;       // kept from line to line for its room
   BOOL m_bLotsRead = FALSE;      // `m_lots` are all the lots of line `m_nLotsLine`
   int64_t m_nLotsLine = 0;
+  CCurrencyCodes m_currencies;    // prepared with the linkage, read with the first line
 };

@@ -54,16 +54,17 @@ class CPreparedTexts : public Database {
   std::vector<std::string> texts;
 };
 
-// The statement the sales report prepares (its linkage), prepared and
-// released again on `database`.
+// The sales report's linkage, the first of the statements it prepares
+// (then its read of the currencies), prepared and released again on
+// `database`.
 template <class Database>
 std::string LinkageText(CPreparedTexts<Database>& database) {
   CSalesReport report;
   CString error;
   EXPECT_TRUE(report.PrepareStatements(database, error)) << error.GetString();
   report.ReleaseStatements();
-  EXPECT_EQ(database.texts.size(), 1u);
-  return database.texts.empty() ? std::string() : database.texts.back();
+  EXPECT_EQ(database.texts.size(), 2u);
+  return database.texts.empty() ? std::string() : database.texts.front();
 }
 
 // Plan lines that contain `text`.
@@ -154,11 +155,12 @@ TEST_P(SQLiteLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(loops, "SCAN shipment_sales"), 1);
   EXPECT_EQ(Count(loops, "SEARCH sale_lines USING AUTOMATIC COVERING INDEX (id=?)"), 1);
   // The other loops reach their row by its key: the line's document, the
-  // purchase line and document, the currency.
+  // purchase line and document. No currency is looked up per link: the
+  // codes are read once per run.
   EXPECT_EQ(Count(loops, "SCAN"), 2);
-  EXPECT_EQ(Count(loops, "USING INTEGER PRIMARY KEY"), 4);
-  EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
-  EXPECT_EQ(loops.size(), 7u);
+  EXPECT_EQ(Count(loops, "USING INTEGER PRIMARY KEY"), 3);
+  EXPECT_EQ(Count(plan, "currencies"), 0);
+  EXPECT_EQ(loops.size(), 6u);
   // The index gives the links in their order; without it they are sorted.
   EXPECT_EQ(Count(plan, "USE TEMP B-TREE FOR ORDER BY"), linkIndex ? 0 : 1);
   // The payments once, and no statement run per line.
@@ -185,7 +187,8 @@ TEST_P(SQLiteSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnce) {
   EXPECT_EQ(Count(plan, "SEARCH waybills USING INTEGER PRIMARY KEY"), 1);
   EXPECT_EQ(Count(plan, " goods "), 1);
   EXPECT_EQ(Count(plan, "SEARCH goods USING INTEGER PRIMARY KEY"), 1);
-  EXPECT_EQ(Count(plan, "SEARCH currencies USING INTEGER PRIMARY KEY"), 1);
+  // No currency per line: the codes are read once per run.
+  EXPECT_EQ(Count(plan, "currencies"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkIndex, SQLiteSalesQueryPlanTest, ::testing::Values(true, false), LinkIndexName);
@@ -289,14 +292,15 @@ TEST_P(FirebirdLinkagePlanTest, TheLinkageReadsTheLinksOnceAndTheRestByKey) {
   EXPECT_EQ(Count(plan, "NATURAL"), natural ? 2 : 1) << "no other stream read whole";
   EXPECT_EQ(Count(plan, "PURCHASE_LINES INDEX"), 1);
   EXPECT_EQ(Count(plan, "PURCHASES INDEX"), 1);
-  EXPECT_EQ(Count(plan, "CURRENCIES INDEX"), 1);
+  // No currency per link: the codes are read once per run.
+  EXPECT_EQ(Count(plan, "CURRENCIES"), 0);
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
   // The links sorted before their purchases are looked up: inside the sort
   // the lookups would all come before the first row, for rows the sort
   // would carry whole.
   const size_t sortEnd = SortEnd(plan);
   ASSERT_NE(sortEnd, std::string::npos);
-  for (const char* lookup : {"PURCHASE_LINES INDEX", "PURCHASES INDEX", "CURRENCIES INDEX"})
+  for (const char* lookup : {"PURCHASE_LINES INDEX", "PURCHASES INDEX"})
     EXPECT_GT(plan.find(lookup), sortEnd) << lookup << " before the sort";
 }
 
@@ -312,7 +316,8 @@ TEST_P(FirebirdSalesQueryPlanTest, TheSalesQueryReadsThePaymentsOnceAndTheGoodsA
   EXPECT_EQ(Count(plan, " PAYMENTS "), 1);
   EXPECT_EQ(Count(plan, "PAYMENTS NATURAL"), 0);
   EXPECT_EQ(Count(plan, "WAYBILLS NATURAL"), 0);
-  EXPECT_EQ(Count(plan, "CURRENCIES NATURAL"), 0);
+  // No currency per line: the codes are read once per run.
+  EXPECT_EQ(Count(plan, "CURRENCIES"), 0);
   // The goods by key, joined to the sorted lines: inside the sort they
   // would be looked up for every line of the shop before the documents
   // leave most out, and their names would go through the sort.

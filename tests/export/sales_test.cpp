@@ -1,6 +1,8 @@
 // The sales report: each paid sale line split over the purchase lots its
 // goods came from. The shop is stated row by row in each case, and the
 // expected cells are worked out by hand.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "tests/export/export_fixture.h"
@@ -88,6 +90,33 @@ TEST_P(SaleLineTest, RowsOfTheLine) {
   ASSERT_EQ(result.outcome, ExportOutcome::Saved) << (desktop.messages.empty() ? "" : desktop.messages[0].text);
   EXPECT_EQ(DataRows("report.xlsx", 14), c.rows);
   EXPECT_EQ(result.rows, static_cast<int>(c.rows.size()));
+}
+
+// The codes come from the currencies read once per run: a document whose
+// currency id names no currency, or which has none, shows no code, the
+// sale's in G as the purchase's in M.
+TEST_F(SalesTest, ACurrencyIdThatNamesNoCurrencyShowsNoCode) {
+  const struct {
+    const char* sale;
+    const char* purchase;
+    const char* saleCode;
+    const char* purchaseCode;
+  } cases[] = {{"9", "NULL", "", ""}, {"NULL", "1", "", "RUB"}, {"2", "9", "USD", ""}, {"1", "2", "RUB", "USD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sale) + " " + c.purchase);
+    std::remove(folder.Path("kesto.db").c_str());
+    std::remove(folder.Path("report.xlsx").c_str());
+    std::vector<std::string> rows = Shop(5, 3, {{2, 60}});
+    rows.push_back(std::string("UPDATE waybills SET currency_id=") + c.sale + " WHERE id=20");
+    rows.push_back(std::string("UPDATE waybills SET currency_id=") + c.purchase + " WHERE id=10");
+    MakeShop(rows);
+    ExportResult result = Click(IDC_EXPORT_SALES, Local(2024, 3, 1), Local(2024, 3, 31));
+    ASSERT_EQ(result.outcome, ExportOutcome::Saved) << (desktop.messages.empty() ? "" : desktop.messages[0].text);
+    std::string linked = Linked("2", "180", "30.51", "120"), rest = Rest("3", "270", "45.76");
+    linked.replace(linked.rfind("|USD|"), 5, std::string("|") + c.purchaseCode + "|");
+    for (std::string* row : {&linked, &rest}) row->replace(row->find("|RUB|"), 5, std::string("|") + c.saleCode + "|");
+    EXPECT_EQ(DataRows("report.xlsx", 14), (std::vector<std::string>{linked, rest}));
+  }
 }
 
 // Numbers as openpyxl reads them back: 180.00 is the number 180 shown with
