@@ -8,8 +8,10 @@ BREVAN_WINE_PREFIX, BREVAN_RUN_UNDER_WINE.
 """
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -119,6 +121,38 @@ class WindowsProgramTest(unittest.TestCase):
                 self.assertEqual(a.returncode, 0, a.stderr.decode())
                 self.assertEqual(b.returncode, 0, b.stderr.decode())
                 self.assertSamePackages(linux, windows)
+
+    def test_ctrl_c_and_a_kill_during_the_run_leave_nothing(self):
+        # Wine hands the process's SIGINT to the console control handler as
+        # Ctrl+C. A run long enough to be stopped half-way: its rows spool
+        # into hidden files of the output folder that the system removes
+        # when the process ends however it ends.
+        shop = os.path.join(self.work, "very-large-shop")
+        subprocess.run([MAKE_SHOP, shop, "150000"], check=True, capture_output=True)
+        output = os.path.join(self.out, "sales.xlsx")
+        for sig, status in [(signal.SIGINT, 130), (signal.SIGKILL, -signal.SIGKILL)]:
+            with self.subTest(signal=sig.name):
+                run = subprocess.Popen([WRAPPER, PREFIX, WINDOWS, "export", "sales"] + PERIOD +
+                                       ["--folder", shop, "--output", output],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # Stopped once its rows spool, well after its handlers are in
+                # place.
+                deadline = time.monotonic() + 120
+                while (not [n for n in os.listdir(self.out) if n.startswith(".~brevan-")] and run.poll() is None
+                       and time.monotonic() < deadline):
+                    time.sleep(0.05)
+                self.assertIsNone(run.poll(), "the run ended before it could be stopped")
+                run.send_signal(sig)
+                out, err = run.communicate(timeout=60)
+                self.assertEqual(run.returncode, status, text(err))
+                if sig == signal.SIGINT:
+                    self.assertEqual(text(err), "brevan export: прервано\n")
+                # The wine server closes a killed process's files a moment
+                # after it ends.
+                deadline = time.monotonic() + 10
+                while os.listdir(self.out) and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                self.assertEqual(os.listdir(self.out), [])
 
     def test_cyrillic_shop_folder_and_report_name(self):
         shop = os.path.join(self.work, "Магазин «Ёлка» №1")
